@@ -1,0 +1,104 @@
+// Steps per second of the whole headless run loop (key test, step, plot)
+// against the bare step arithmetic with no display call, and their ratio.
+#include "screen/headless/keyscript.h"
+#include "sim/flightstep.h"
+#include "sim/planets.h"
+#include "sim/random.h"
+#include "sim/runloop.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr long long stepsperrun = 2'000'000;
+constexpr std::time_t seed = 1234;
+
+// The same launches as the run loop draws, without its display calls.
+void barelaunch(simstate &s) {
+    s.dt = 0.25;
+    s.startx = static_cast<std::int16_t>(randbelow(s, 640) + 1);
+    s.starty = static_cast<std::int16_t>(randbelow(s, 480) + 1);
+    s.x = s.startx;
+    s.y = s.starty;
+    s.vx = s.vy = s.ax = s.ay = 0;
+    randbelow(s, 15);
+}
+
+void barearithmetic(benchmark::State &bench) {
+    static simstate s;
+    s = simstate{};
+    seedrandom(s, seed);
+    s.planets.planetcount = static_cast<std::int16_t>(bench.range(0));
+    generateplanets(s);
+    barelaunch(s);
+    long long steps = 0;
+    int checksum = 0;
+    for (auto _ : bench) {
+        for (long long i = 0; i < stepsperrun; ++i) {
+            trailpixel pixel;
+            if (advanceprobe(s, pixel) == stepresult::escaped) {
+                barelaunch(s);
+            } else {
+                checksum += pixel.x + pixel.y + pixel.colour;
+            }
+        }
+        steps += stepsperrun;
+    }
+    benchmark::DoNotOptimize(checksum);
+    bench.SetItemsProcessed(steps);
+}
+
+void wholeloop(benchmark::State &bench) {
+    static simstate s;
+    const std::string count = std::to_string(bench.range(0));
+    const char *argv[] = {"flyby", count.c_str()};
+    keyscript script;
+    std::string error;
+    parsekeyscript("steps:" + std::to_string(stepsperrun), script, error);
+    long long steps = 0;
+    for (auto _ : bench) {
+        runflyby(s, 2, argv, scripteddriver(script), seed);
+        steps += stepsperrun;
+    }
+    bench.SetItemsProcessed(steps);
+}
+
+BENCHMARK(barearithmetic)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(wholeloop)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// Keeps each rate so the ratios can be printed after the table.
+class ratioreporter : public benchmark::ConsoleReporter {
+  public:
+    std::map<std::string, double> rate;
+    void ReportRuns(const std::vector<Run> &runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            const auto items = run.counters.find("items_per_second");
+            if (items != run.counters.end()) {
+                rate[run.benchmark_name()] = items->second;
+            }
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    ratioreporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char *planets : {"5", "20"}) {
+        const double bare = reporter.rate["barearithmetic/" + std::string(planets)];
+        const double whole = reporter.rate["wholeloop/" + std::string(planets)];
+        if (bare > 0 && whole > 0) {
+            std::printf("%2s planets: bare %.1f M steps/s, whole loop %.1f M steps/s, ratio %.3f\n",
+                        planets, bare / 1e6, whole / 1e6, whole / bare);
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,65 @@
+#include "headless/options.h"
+
+#include <charconv>
+#include <cstring>
+
+const char headlessusage[] = "usage: flyby-headless [--clock SECONDS] [--keys SCRIPT | --keys-file "
+                             "FILE] [--png FILE] [--trace FILE] [--] [ARG ...]";
+
+namespace {
+
+bool readclock(const char *text, long long &value) {
+    const char *end = text + std::strlen(text);
+    const auto result = std::from_chars(text, end, value);
+    return *text && result.ec == std::errc() && result.ptr == end;
+}
+
+} // namespace
+
+bool parseheadless(int argc, const char *const *argv, headlessoptions &options,
+                   std::string &error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--") {
+            options.args.insert(options.args.end(), argv + i + 1, argv + argc);
+            break;
+        }
+        std::optional<std::string> *target = nullptr;
+        if (word == "--keys") {
+            target = &options.keys;
+        } else if (word == "--keys-file") {
+            target = &options.keysfile;
+        } else if (word == "--png") {
+            target = &options.png;
+        } else if (word == "--trace") {
+            target = &options.trace;
+        } else if (word != "--clock") {
+            if (word.size() > 2 && word.compare(0, 2, "--") == 0) {
+                error = "unknown option " + word;
+                return false;
+            }
+            options.args.push_back(word);
+            continue;
+        }
+        if (i + 1 == argc) {
+            error = word + " needs a value";
+            return false;
+        }
+        const char *value = argv[++i];
+        if (target) {
+            *target = value;
+            continue;
+        }
+        long long seconds = 0;
+        if (!readclock(value, seconds)) {
+            error = std::string("--clock takes whole seconds, not '") + value + "'";
+            return false;
+        }
+        options.clock = seconds;
+    }
+    if (options.keys && options.keysfile) {
+        error = "--keys and --keys-file exclude each other";
+        return false;
+    }
+    return true;
+}

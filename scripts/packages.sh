@@ -1,0 +1,36 @@
+# Debian packages that building, playing and testing flyby need.
+# Sourced by run.sh and test.sh.
+build_packages="cmake g++ make pkg-config libpng-dev console-data gzip"
+test_packages="libgtest-dev libbenchmark-dev"
+
+# Installs whatever of the named packages is missing: as root directly,
+# otherwise through sudo; without either, prints the exact command and fails.
+ensure_packages() {
+    local missing=() pkg
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
+            missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1; then
+            sudo="sudo"
+        else
+            echo "flyby needs these Debian packages: ${missing[*]}" >&2
+            echo "Install them as root with:" >&2
+            echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+            return 1
+        fi
+    fi
+    echo "Installing ${missing[*]} ..."
+    $sudo apt-get update -qq &&
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+# Configures (once) and builds the tree in $1 with further cmake options.
+build_tree() {
+    local dir=$1
+    shift
+    cmake -S "$here" -B "$here/$dir" "$@" >/dev/null && cmake --build "$here/$dir" -j "$(nproc)"
+}

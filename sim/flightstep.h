@@ -1,0 +1,24 @@
+// One step of the probe's flight.
+#pragma once
+
+#include "sim/state.h"
+
+#include <cstdint>
+
+enum class stepresult { plotted, escaped };
+
+struct trailpixel {
+    std::int16_t x, y;
+    int colour; // unreduced: the screen keeps the low 4 bits
+};
+
+constexpr double escapedistance = 2000.0;
+
+// The arithmetic of a step: move, attract, update the velocity and choose
+// the trail pixel. No drawing. Escaped also covers a probe on a planet
+// centre and a position or velocity that is no longer finite: the flight
+// ends there instead of going on with numbers that mean nothing.
+stepresult advanceprobe(simstate &s, trailpixel &pixel);
+
+// A step with its trail pixel plotted.
+stepresult flightstep(simstate &s);

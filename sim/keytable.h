@@ -1,0 +1,18 @@
+// The key command table: what each key code does to the simulation state and
+// how the run goes on afterwards. A code without an entry ends the run.
+#pragma once
+
+#include "sim/state.h"
+
+enum class outcome {
+    relaunch, // a new flight from a new random launch point
+    resume,   // redraw the planets and fly on from the present state
+};
+
+struct keycommand {
+    void (*action)(simstate &s); // may be null: nothing to do
+    outcome then;
+};
+
+// The entry for a key code, or null when the code has none.
+const keycommand *lookupkey(int code);

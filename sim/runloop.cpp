@@ -1,0 +1,70 @@
+#include "sim/runloop.h"
+
+#include "screen/screen.h"
+#include "sim/flightstep.h"
+#include "sim/keytable.h"
+#include "sim/planetcount.h"
+#include "sim/planets.h"
+#include "sim/random.h"
+
+namespace {
+
+enum class flightend { relaunch, endrun };
+
+// One flight: redraw, step while no key waits, obey the keys that come.
+flightend fly(simstate &s) {
+    for (;;) {
+        redrawplanets(s);
+        while (!keywaiting()) {
+            if (flightstep(s) == stepresult::escaped) {
+                return flightend::relaunch;
+            }
+        }
+        const keycommand *command = lookupkey(readkey());
+        if (!command) {
+            return flightend::endrun;
+        }
+        if (command->action) {
+            command->action(s);
+        }
+        if (command->then == outcome::relaunch) {
+            return flightend::relaunch;
+        }
+    }
+}
+
+void startstate(simstate &s) {
+    s = simstate{};
+    s.savetemp = 'A';
+}
+
+} // namespace
+
+void newlaunch(simstate &s) {
+    s.dt = 0.25;
+    s.startx = static_cast<std::int16_t>(randbelow(s, 640) + 1);
+    s.starty = static_cast<std::int16_t>(randbelow(s, 480) + 1);
+    s.x = s.startx;
+    s.y = s.starty;
+    s.vx = s.vy = s.ax = s.ay = 0;
+    // Never shows (every outline sets its own colour), but the draw keeps
+    // the random sequence of every launch.
+    setcolor(randbelow(s, 15) + 1);
+}
+
+int runflyby(simstate &s, int argc, const char *const *argv, const screendriver *driver,
+             std::time_t now) {
+    startstate(s);
+    registerbgidriver(driver);
+    initgraph(9, 2, "");
+    seedrandom(s, now);
+    s.planets.planetcount = readplanetcount(argc, argv);
+    generateplanets(s);
+    redrawplanets(s);
+    do {
+        newlaunch(s);
+    } while (fly(s) == flightend::relaunch);
+    closegraph();
+    restorecrtmode();
+    return 0;
+}

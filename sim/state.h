@@ -1,0 +1,34 @@
+// The simulation state: everything a run knows, in one plain record owned by
+// the entry point and handed to every procedure.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "flyby needs long double with a 64-bit significand (x87 extended precision): "
+              "the flight step's intermediates are defined in it");
+
+constexpr int planetcapacity = 20;
+
+// Three parallel arrays and a count; entries 0 .. planetcount-1 are live.
+struct planettable {
+    std::int16_t planetx[planetcapacity];
+    std::int16_t planety[planetcapacity];
+    std::int16_t planetgm[planetcapacity];
+    std::int16_t planetcount; // 0 or negative: no planets
+};
+
+constexpr int fnamesize = 160;
+
+struct simstate {
+    planettable planets;
+    std::int16_t startx, starty; // launch point of the current flight
+    double x, y;                 // probe position, screen axes (y grows downward)
+    double vx, vy;               // velocity, pixels per unit of time
+    double ax, ay;               // acceleration found by the latest step
+    double dt;                   // time step, 0.25 from every launch on
+    char savetemp;               // suffix of the next scenario file name
+    char fname[fnamesize];       // file-name buffer
+    std::uint32_t randstate;     // the run's one random source
+};

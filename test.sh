@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the whole suite: once as built for users, once
+# with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/scripts/packages.sh"
+
+ensure_packages $build_packages $test_packages
+
+build_tree build -DCMAKE_BUILD_TYPE=Release -DFLYBY_TESTS=ON -DFLYBY_BENCH=ON
+(cd "$here/build" && ctest --output-on-failure -j "$(nproc)")
+
+build_tree build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLYBY_SANITIZE=ON
+(cd "$here/build-sanitize" &&
+    ASAN_OPTIONS=abort_on_error=0:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --output-on-failure -j "$(nproc)")

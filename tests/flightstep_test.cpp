@@ -1,0 +1,167 @@
+#include "screen/display.h"
+#include "sim/flightstep.h"
+#include "sim/random.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A probe at rest at the given offset from one planet at (300, 200).
+simstate nearoneplanet(double dx, double dy, std::int16_t gm = 1570) {
+    simstate s{};
+    s.planets.planetcount = 1;
+    s.planets.planetx[0] = 300;
+    s.planets.planety[0] = 200;
+    s.planets.planetgm[0] = gm;
+    s.x = 300 + dx;
+    s.y = 200 + dy;
+    s.dt = 0.25;
+    seedrandom(s, 777);
+    return s;
+}
+
+} // namespace
+
+TEST(FlightStep, OffsetsGiveTheTrailColour) {
+    struct {
+        double dx, dy;
+        int colour;
+    } const cases[] = {
+        {30, 40, 5},     // ddx 30, ddy 40, ddr 50
+        {-30, 40, 5},    // signed minimum, length the same
+        {1700, 0, 100},  // ddx stays at its start of 1000
+        {-1645, 0, 165}, // the largest shade that is not random
+    };
+    for (const auto &c : cases) {
+        simstate s = nearoneplanet(c.dx, c.dy);
+        trailpixel pixel{};
+        ASSERT_EQ(advanceprobe(s, pixel), stepresult::plotted) << c.dx << "," << c.dy;
+        EXPECT_EQ(pixel.colour, c.colour) << c.dx << "," << c.dy;
+        EXPECT_EQ(s.randstate, nearoneplanet(0, 0).randstate) << "no random draw";
+    }
+}
+
+TEST(FlightStep, ColourZeroNeedsBothMinimaAtZero) {
+    // The two minima come from different planets: dx 0 from one, dy 0 from
+    // the other.
+    simstate s = nearoneplanet(0, 50);
+    s.planets.planetcount = 2;
+    s.planets.planetx[1] = 250;
+    s.planets.planety[1] = 250;
+    s.planets.planetgm[1] = 1329;
+    trailpixel pixel{};
+    ASSERT_EQ(advanceprobe(s, pixel), stepresult::plotted);
+    EXPECT_EQ(pixel.colour, 0);
+}
+
+TEST(FlightStep, FarLeftOfAPlanetTheColoursAreRandom) {
+    for (double dx : {-1700.0, -1650.0}) {
+        simstate s = nearoneplanet(dx, 0);
+        simstate reference = s;
+        trailpixel pixel{};
+        ASSERT_EQ(advanceprobe(s, pixel), stepresult::plotted);
+        EXPECT_EQ(pixel.colour, randbelow(reference, 15) + 1);
+        EXPECT_EQ(s.randstate, reference.randstate); // exactly one draw
+    }
+}
+
+TEST(FlightStep, EscapeBeyondTwoThousandPixels) {
+    simstate at = nearoneplanet(2000, 0);
+    trailpixel pixel{};
+    EXPECT_EQ(advanceprobe(at, pixel), stepresult::plotted);
+
+    simstate beyond = nearoneplanet(2000.001, 0);
+    EXPECT_EQ(advanceprobe(beyond, pixel), stepresult::escaped);
+    EXPECT_EQ(beyond.vx, 0.0);
+    EXPECT_EQ(beyond.vy, 0.0);
+}
+
+TEST(FlightStep, AnyOnePlanetFarAwayEndsTheFlight) {
+    simstate s = nearoneplanet(10, 10);
+    s.planets.planetcount = 2;
+    s.planets.planetx[1] = -1800;
+    s.planets.planety[1] = 200;
+    s.planets.planetgm[1] = 1329;
+    trailpixel pixel{};
+    EXPECT_EQ(advanceprobe(s, pixel), stepresult::escaped);
+}
+
+TEST(FlightStep, NoPlanetsKeepTheVelocityAndPlotYellow) {
+    simstate s{};
+    s.dt = 0.25;
+    s.x = 10;
+    s.y = 20;
+    s.vx = 4;
+    s.vy = -2;
+    for (int i = 0; i < 3; ++i) {
+        trailpixel pixel{};
+        ASSERT_EQ(advanceprobe(s, pixel), stepresult::plotted);
+        EXPECT_EQ(pixel.colour, 142);
+    }
+    EXPECT_EQ(s.x, 13.0);
+    EXPECT_EQ(s.y, 18.5);
+    EXPECT_EQ(s.vx, 4.0);
+}
+
+TEST(FlightStep, FirstPixelOfAFlightIsTheLaunchPoint) {
+    simstate s = nearoneplanet(-117, 33);
+    trailpixel pixel{};
+    ASSERT_EQ(advanceprobe(s, pixel), stepresult::plotted);
+    EXPECT_EQ(pixel.x, 183);
+    EXPECT_EQ(pixel.y, 233);
+    EXPECT_GT(s.vx, 0.0); // pulled right, toward the planet
+    EXPECT_LT(s.vy, 0.0); // and up
+}
+
+TEST(FlightStep, AttractionIsTheInverseSquareLaw) {
+    simstate s = nearoneplanet(30, 40, 1000);
+    trailpixel pixel{};
+    ASSERT_EQ(advanceprobe(s, pixel), stepresult::plotted);
+    // |a| = gm / r^2 = 1000 / 2500, pointing back at the planet.
+    EXPECT_DOUBLE_EQ(s.ax, -0.4 * 0.6);
+    EXPECT_DOUBLE_EQ(s.ay, -0.4 * 0.8);
+    EXPECT_DOUBLE_EQ(s.vx, -0.4 * 0.6 * 0.25);
+}
+
+TEST(FlightStep, PlotCoordinatesAreCeilingsCutTo16Bits) {
+    struct {
+        double x;
+        std::int16_t plotted;
+    } const cases[] = {
+        {10.2, 11}, {10.0, 10},        {-0.5, 0},         {-1.5, -1},
+        {70000.5, 4465}, {-70000.5, -4464}, {32767.5, -32768}, {6917529027641082880.0, 1024},
+        {1e300, 0},
+    };
+    for (const auto &c : cases) {
+        simstate s{};
+        s.dt = 0.25;
+        s.x = c.x;
+        s.y = c.x;
+        trailpixel pixel{};
+        ASSERT_EQ(advanceprobe(s, pixel), stepresult::plotted);
+        EXPECT_EQ(pixel.x, c.plotted) << c.x;
+        EXPECT_EQ(pixel.y, c.plotted) << c.x;
+    }
+}
+
+TEST(FlightStep, DegenerateStepsEndTheFlightInsteadOfPlottingNonsense) {
+    trailpixel pixel{};
+
+    simstate oncentre = nearoneplanet(0, 0);
+    EXPECT_EQ(advanceprobe(oncentre, pixel), stepresult::escaped);
+    EXPECT_EQ(oncentre.vx, 0.0);
+
+    // So close that 1/dr^3 overflows: the new velocity would be infinite.
+    simstate grazing = nearoneplanet(1e-110, 0);
+    EXPECT_EQ(advanceprobe(grazing, pixel), stepresult::escaped);
+    EXPECT_EQ(grazing.vx, 0.0);
+
+    simstate runaway{};
+    runaway.dt = 0.25;
+    runaway.x = std::numeric_limits<double>::max();
+    runaway.vx = std::numeric_limits<double>::max();
+    EXPECT_EQ(advanceprobe(runaway, pixel), stepresult::escaped);
+}

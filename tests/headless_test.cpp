@@ -1,0 +1,203 @@
+// flyby-headless as a user runs it: options, exit status, trace and PNG.
+#include "headless/options.h"
+#include "screen/palette.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <tuple>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct commandresult {
+    int status;
+    std::string err;
+};
+
+commandresult runheadless(const std::string &arguments, const fs::path &dir) {
+    const fs::path errfile = dir / "stderr.txt";
+    const std::string command = "cd '" + dir.string() + "' && '" FLYBY_HEADLESS "' " + arguments +
+                                " 2> '" + errfile.string() + "'";
+    const int raw = std::system(command.c_str());
+    std::ifstream err(errfile);
+    std::stringstream text;
+    text << err.rdbuf();
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
+}
+
+struct rgbimage {
+    unsigned width = 0, height = 0;
+    std::vector<png_byte> pixels; // RGB
+    png_byte bitdepth = 0, colourtype = 0;
+    int palettesize = 0;
+};
+
+rgbimage decodepng(const fs::path &path) {
+    rgbimage image;
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        return image;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        return rgbimage{};
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    image.width = png_get_image_width(png, info);
+    image.height = png_get_image_height(png, info);
+    image.bitdepth = png_get_bit_depth(png, info);
+    image.colourtype = png_get_color_type(png, info);
+    png_colorp palette = nullptr;
+    png_get_PLTE(png, info, &palette, &image.palettesize);
+    png_set_expand(png); // palette to RGB
+    png_read_update_info(png, info);
+    image.pixels.resize(std::size_t(image.width) * image.height * 3);
+    std::vector<png_bytep> rows(image.height);
+    for (unsigned y = 0; y < image.height; ++y) {
+        rows[y] = &image.pixels[std::size_t(y) * image.width * 3];
+    }
+    png_read_image(png, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return image;
+}
+
+class Headless : public ::testing::Test {
+  protected:
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("flyby-headless-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+} // namespace
+
+TEST_F(Headless, TraceAndPictureAgree) {
+    const commandresult run = runheadless(
+        "--clock 86400 --keys 'steps:3000 key:54 steps:2000' --png out.png --trace out.trace -- 7",
+        dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    std::ifstream tracefile(dir / "out.trace");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(tracefile, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_GT(lines.size(), 5000u);
+    EXPECT_EQ(lines.front(), "initgraph 9 2");
+    EXPECT_EQ(lines[lines.size() - 2], "closegraph");
+    EXPECT_EQ(lines.back(), "restorecrtmode");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string &l) { return l.rfind("circle ", 0) == 0; }) %
+                  7,
+              0);
+
+    // After the last planet outline only pixels are drawn: replay those and
+    // the picture must show exactly them.
+    std::size_t lastcircle = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind("circle ", 0) == 0) {
+            lastcircle = i;
+        }
+    }
+    std::map<std::pair<int, int>, int> replay;
+    for (std::size_t i = lastcircle + 1; i < lines.size(); ++i) {
+        int x, y, colour;
+        if (std::sscanf(lines[i].c_str(), "putpixel %d %d %d", &x, &y, &colour) == 3 && x >= 0 &&
+            x < 640 && y >= 0 && y < 480) {
+            replay[{x, y}] = colour & 15;
+        }
+    }
+    ASSERT_GT(replay.size(), 100u);
+
+    const rgbimage image = decodepng(dir / "out.png");
+    ASSERT_EQ(image.width, 640u);
+    ASSERT_EQ(image.height, 480u);
+    EXPECT_EQ(image.colourtype, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(image.palettesize, 16);
+    for (const auto &[place, colour] : replay) {
+        const png_byte *p = &image.pixels[(std::size_t(place.second) * 640 + place.first) * 3];
+        ASSERT_EQ(std::make_tuple(p[0], p[1], p[2]),
+                  std::make_tuple(vgapalette[colour].r, vgapalette[colour].g, vgapalette[colour].b))
+            << place.first << "," << place.second;
+    }
+}
+
+TEST_F(Headless, SameSeedAndKeysGiveTheSameFlight) {
+    const std::string keys = "--clock 5 --keys 'steps:2000 key:56 steps:500 key:32 steps:1000'";
+    ASSERT_EQ(runheadless(keys + " --trace a.trace --png a.png", dir).status, 0);
+    ASSERT_EQ(runheadless(keys + " --trace b.trace --png b.png", dir).status, 0);
+    auto slurp = [&](const char *name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    EXPECT_EQ(slurp("a.trace"), slurp("b.trace"));
+    EXPECT_EQ(slurp("a.png"), slurp("b.png"));
+}
+
+TEST_F(Headless, UsageErrorsAndUnwritableFiles) {
+    struct {
+        std::string arguments;
+        int status;
+        std::string message;
+    } const cases[] = {
+        {"--frobnicate", 2, "unknown option --frobnicate"},
+        {"--clock", 2, "--clock needs a value"},
+        {"--clock soon", 2, "--clock takes whole seconds"},
+        {"--keys 'key:300'", 2, "key:300"},
+        {"--keys 'steps:x'", 2, "steps:x"},
+        {"--keys 'jump'", 2, "jump"},
+        {"--keys x --keys-file y", 2, "exclude"},
+        {"--keys-file missing.keys", 1, "missing.keys"},
+        {"--png nodir/out.png", 1, "nodir/out.png: No such file or directory"},
+        {"--trace nodir/out.trace", 1, "nodir/out.trace: No such file or directory"},
+    };
+    for (const auto &c : cases) {
+        const commandresult run = runheadless("--clock 1 " + c.arguments, dir);
+        EXPECT_EQ(run.status, c.status) << c.arguments;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << ": " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
+
+TEST(HeadlessOptions, ProgramArgumentsPassThrough) {
+    struct {
+        std::vector<const char *> argv;
+        std::vector<std::string> args;
+    } const cases[] = {
+        {{"h"}, {}},
+        {{"h", "--", "12"}, {"12"}},
+        {{"h", "--", "--png", "x"}, {"--png", "x"}},
+        {{"h", "-2"}, {"-2"}},
+        {{"h", "3", "--clock", "9", "4"}, {"3", "4"}},
+    };
+    for (const auto &c : cases) {
+        headlessoptions options;
+        std::string error;
+        ASSERT_TRUE(parseheadless(static_cast<int>(c.argv.size()), c.argv.data(), options, error))
+            << error;
+        EXPECT_EQ(options.args, c.args);
+    }
+}

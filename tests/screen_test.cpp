@@ -1,0 +1,123 @@
+#include "screen/driver.h"
+#include "screen/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+void nothing() {}
+void nowait(bool) {}
+constexpr screendriver nodriver = {nothing, nothing, nowait, nothing};
+
+class Screen : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        registerbgidriver(&nodriver);
+        initgraph(9, 2, "");
+    }
+    static int at(int x, int y) { return display.pixel[y][x]; }
+    static int lit() {
+        int count = 0;
+        for (const auto &row : display.pixel) {
+            for (std::uint8_t p : row) {
+                count += p != 0;
+            }
+        }
+        return count;
+    }
+};
+
+} // namespace
+
+TEST_F(Screen, PixelsKeepTheLow4BitsOfTheColour) {
+    const struct {
+        int colour, shown;
+    } cases[] = {{10, 10}, {16, 0}, {26, 10}, {142, 14}, {165, 5}, {-1, 15}};
+    for (const auto &c : cases) {
+        putpixel(5, 5, c.colour);
+        EXPECT_EQ(at(5, 5), c.shown) << c.colour;
+    }
+}
+
+TEST_F(Screen, PixelsOffTheRasterAreDropped) {
+    putpixel(-5, 700, 15);
+    putpixel(2500, -300, 15);
+    putpixel(640, 0, 15);
+    putpixel(0, 480, 15);
+    EXPECT_EQ(lit(), 0);
+    putpixel(639, 479, 15);
+    EXPECT_EQ(at(639, 479), 15);
+}
+
+TEST_F(Screen, CircleOutlineReachesItsRadiusAcrossAndDown) {
+    setcolor(10);
+    circle(100, 100, 7);
+    EXPECT_EQ(at(107, 100), 10);
+    EXPECT_EQ(at(93, 100), 10);
+    EXPECT_EQ(at(100, 107), 10);
+    EXPECT_EQ(at(100, 93), 10);
+    EXPECT_EQ(at(100, 100), 0) << "an outline, not a disc";
+    EXPECT_EQ(at(108, 100), 0);
+
+    std::uint8_t once[screenheight][screenwidth];
+    std::memcpy(once, display.pixel, sizeof once);
+    circle(100, 100, 7);
+    EXPECT_EQ(std::memcmp(once, display.pixel, sizeof once), 0) << "drawing twice changes nothing";
+}
+
+TEST_F(Screen, CircleOfRadiusZeroIsItsCentreAndNegativeIsNothing) {
+    setcolor(12);
+    circle(50, 60, -3);
+    EXPECT_EQ(lit(), 0);
+    circle(50, 60, 0);
+    EXPECT_EQ(lit(), 1);
+    EXPECT_EQ(at(50, 60), 12);
+}
+
+TEST_F(Screen, CircleAtTheEdgeIsClipped) {
+    setcolor(10);
+    circle(640, 480, 10);
+    EXPECT_GT(lit(), 0);
+    EXPECT_EQ(at(639, 470), 10);
+}
+
+TEST_F(Screen, ClearDeviceBlanksTheRaster) {
+    putpixel(1, 1, 3);
+    cleardevice();
+    EXPECT_EQ(lit(), 0);
+}
+
+TEST_F(Screen, TextPaintsLightGreyGlyphsAndMovesTheCursor) {
+    writetext("A");
+    int grey = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            grey += at(x, y) == 7;
+        }
+    }
+    EXPECT_GT(grey, 10);
+    EXPECT_EQ(display.textcolumn, 1);
+    writetext("\b");
+    EXPECT_EQ(lit(), 0) << "backspace blanks the cell";
+    EXPECT_EQ(display.textcolumn, 0);
+
+    for (int i = 0; i < 80 * 30; ++i) {
+        writetext(".");
+    }
+    EXPECT_EQ(display.textcolumn, 0);
+    EXPECT_EQ(display.textrow, 0) << "past the bottom row the cursor wraps to the top";
+}
+
+TEST_F(Screen, KeyBufferKeepsOrderAndDropsWhenFull) {
+    for (int code = 1; code <= keybuffersize + 5; ++code) {
+        pushkey(code);
+    }
+    for (int code = 1; code < keybuffersize; ++code) {
+        ASSERT_TRUE(keywaiting());
+        EXPECT_EQ(readkey(), code);
+    }
+    display.pollcountdown = 1000;
+    EXPECT_FALSE(keywaiting());
+}
