@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -67,8 +68,26 @@ void wholeloop(benchmark::State &bench) {
     bench.SetItemsProcessed(steps);
 }
 
-BENCHMARK(barearithmetic)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(wholeloop)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
+// The fastest of several runs: other work on the machine only ever slows a
+// run down, so the best rate is the one to compare.
+double fastest(const std::vector<double> &rates) {
+    return *std::max_element(rates.begin(), rates.end());
+}
+
+BENCHMARK(barearithmetic)
+    ->Arg(5)
+    ->Arg(20)
+    ->Repetitions(7)
+    ->ComputeStatistics("max", fastest)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(wholeloop)
+    ->Arg(5)
+    ->Arg(20)
+    ->Repetitions(7)
+    ->ComputeStatistics("max", fastest)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 // Keeps each rate so the ratios can be printed after the table.
 class ratioreporter : public benchmark::ConsoleReporter {
@@ -78,8 +97,10 @@ class ratioreporter : public benchmark::ConsoleReporter {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
             const auto items = run.counters.find("items_per_second");
-            if (items != run.counters.end()) {
-                rate[run.benchmark_name()] = items->second;
+            const bool best = run.run_type == Run::RT_Aggregate && run.aggregate_name == "max";
+            if (items != run.counters.end() && (best || run.run_type == Run::RT_Iteration)) {
+                rate[run.run_name.function_name + "/" + run.run_name.args] =
+                    items->second; // the best, where kept, comes last
             }
         }
     }

@@ -67,7 +67,8 @@ int main(int argc, char **argv) {
         programargs.push_back(arg.c_str());
     }
     static simstate state;
-    const std::time_t now = options.clock ? static_cast<std::time_t>(*options.clock) : std::time(nullptr);
+    const std::time_t now =
+        options.clock ? static_cast<std::time_t>(*options.clock) : std::time(nullptr);
     const int status = runflyby(state, static_cast<int>(programargs.size()), programargs.data(),
                                 scripteddriver(script), now);
 

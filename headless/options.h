@@ -17,7 +17,6 @@ struct headlessoptions {
 };
 
 // False with a one-line message on a usage error.
-bool parseheadless(int argc, const char *const *argv, headlessoptions &options,
-                   std::string &error);
+bool parseheadless(int argc, const char *const *argv, headlessoptions &options, std::string &error);
 
 extern const char headlessusage[];

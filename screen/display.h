@@ -37,4 +37,6 @@ bool polldriver();
 // controller would.
 void pushkey(int code);
 
-inline bool keybuffered() { return display.keys.head != display.keys.tail; }
+inline bool keybuffered() {
+    return display.keys.head != display.keys.tail;
+}

@@ -36,4 +36,6 @@ void rastercircle(int cx, int cy, int radius, int colour) {
     }
 }
 
-void rasterclear() { std::memset(display.pixel, 0, sizeof display.pixel); }
+void rasterclear() {
+    std::memset(display.pixel, 0, sizeof display.pixel);
+}

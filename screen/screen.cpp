@@ -6,7 +6,9 @@
 
 displaystate display;
 
-void registerbgidriver(const screendriver *driver) { display.driver = driver; }
+void registerbgidriver(const screendriver *driver) {
+    display.driver = driver;
+}
 
 void initgraph(int driver, int mode, const char * /*path*/) {
     TRACE("initgraph %d %d", driver, mode);
@@ -45,7 +47,9 @@ void closegraph() {
     display.driver->close();
 }
 
-void restorecrtmode() { TRACE("restorecrtmode"); }
+void restorecrtmode() {
+    TRACE("restorecrtmode");
+}
 
 bool polldriver() {
     display.driver->poll();
@@ -84,7 +88,9 @@ int takekey(bool inlinput) {
 
 } // namespace
 
-int readkey() { return takekey(false); }
+int readkey() {
+    return takekey(false);
+}
 
 void readline(char *buf, int size) {
     int length = 0;

@@ -12,10 +12,10 @@ struct entry {
 };
 
 constexpr entry entries[] = {
-    {' ', {nullptr, outcome::relaunch}},  {'4', {kickleft, outcome::resume}},
-    {'6', {kickright, outcome::resume}},  {'8', {kickup, outcome::resume}},
-    {'2', {kickdown, outcome::resume}},   {'7', {kickupleft, outcome::resume}},
-    {'9', {kickupright, outcome::resume}}, {'1', {kickdownleft, outcome::resume}},
+    {' ', {nullptr, outcome::relaunch}},     {'4', {kickleft, outcome::resume}},
+    {'6', {kickright, outcome::resume}},     {'8', {kickup, outcome::resume}},
+    {'2', {kickdown, outcome::resume}},      {'7', {kickupleft, outcome::resume}},
+    {'9', {kickupright, outcome::resume}},   {'1', {kickdownleft, outcome::resume}},
     {'3', {kickdownright, outcome::resume}}, {'5', {stopprobe, outcome::resume}},
     {'\r', {nullptr, outcome::resume}},
 };

@@ -9,7 +9,9 @@
 
 namespace {
 
-bool isblank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isblank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 } // namespace
 

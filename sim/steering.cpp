@@ -1,9 +1,17 @@
 #include "sim/steering.h"
 
-void kickleft(simstate &s) { s.vx -= 1; }
-void kickright(simstate &s) { s.vx += 1; }
-void kickup(simstate &s) { s.vy -= 1; }
-void kickdown(simstate &s) { s.vy += 1; }
+void kickleft(simstate &s) {
+    s.vx -= 1;
+}
+void kickright(simstate &s) {
+    s.vx += 1;
+}
+void kickup(simstate &s) {
+    s.vy -= 1;
+}
+void kickdown(simstate &s) {
+    s.vy += 1;
+}
 
 void kickupleft(simstate &s) {
     kickleft(s);

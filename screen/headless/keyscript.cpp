@@ -66,8 +66,12 @@ void play(bool inlinput) {
 }
 
 void openheadless() {}
-void pollscript() { play(false); }
-void waitscript(bool inlinput) { play(inlinput); }
+void pollscript() {
+    play(false);
+}
+void waitscript(bool inlinput) {
+    play(inlinput);
+}
 void closeheadless() {}
 
 constexpr screendriver headless = {openheadless, pollscript, waitscript, closeheadless};

@@ -1,0 +1,45 @@
+// A long flight against values from an independent model of the rules
+// (tests/reference/flight_reference.py, with 80-bit intermediates). A
+// change of precision, of evaluation order or a fused multiply-add moves
+// the trail within a few hundred steps and changes these values.
+#include "screen/display.h"
+#include "sim/flightstep.h"
+#include "sim/planets.h"
+#include "sim/random.h"
+#include "sim/runloop.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+TEST(FlightGolden, ThirtyThousandStepsFromSeed1000) {
+    simstate s{};
+    seedrandom(s, 1000);
+    s.planets.planetcount = 5;
+    generateplanets(s);
+    newlaunch(s);
+
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    auto mix = [&hash](int value) {
+        hash = (hash ^ static_cast<std::uint32_t>(value)) * 0x100000001b3u;
+    };
+    int escapes = 0;
+    for (int i = 0; i < 30000; ++i) {
+        trailpixel pixel{};
+        if (advanceprobe(s, pixel) == stepresult::escaped) {
+            ++escapes;
+            newlaunch(s);
+            continue;
+        }
+        mix(pixel.x);
+        mix(pixel.y);
+        mix(pixel.colour);
+    }
+    EXPECT_EQ(escapes, 44);
+    EXPECT_EQ(hash, 0xc84bd0c4176684feu);
+    EXPECT_EQ(s.x, 0x1.28c9596a78941p+9);
+    EXPECT_EQ(s.y, 0x1.7ea48fbfffdb7p+7);
+    EXPECT_EQ(s.vx, -0x1.669f42c6d006ep+5);
+    EXPECT_EQ(s.vy, 0x1.9b6cf1cd7baf7p+3);
+    EXPECT_EQ(s.randstate, 701852914u);
+}

@@ -1,0 +1,85 @@
+#!/usr/bin/python3
+"""An independent model of a flight, written from the rules rather than from
+the C++ code, with numpy's 80-bit long double for the intermediates. It
+printed the expected values of tests/flight_golden_test.cpp:
+
+    /usr/bin/python3 tests/reference/flight_reference.py   (needs python3-numpy)
+"""
+import math
+import numpy as np
+
+E = np.longdouble
+D = np.float64
+assert np.finfo(E).nmant == 63, "needs x87 extended precision"
+
+SEED, PLANETS, STEPS = 1000, 5, 30000
+
+
+class Random:
+    def __init__(self, clock):
+        self.state = clock & 0xFFFF
+
+    def below(self, n):
+        self.state = (self.state * 22695477 + 1) % 2**32
+        return ((self.state >> 16) & 0x7FFF) * n // 32768
+
+
+def low16(v):
+    v = int(v) & 0xFFFF
+    return v - 0x10000 if v >= 0x8000 else v
+
+
+rnd = Random(SEED)
+planets = []
+for _ in range(PLANETS):
+    t2 = rnd.below(20) + 46
+    t3 = rnd.below(4) + 1
+    gm = math.ceil(0.628 * t2 * t2 * t3)
+    planets.append((rnd.below(600) + 41, rnd.below(450) + 31, gm))
+
+
+def launch():
+    sx = rnd.below(640) + 1
+    sy = rnd.below(480) + 1
+    rnd.below(15)
+    return [D(sx), D(sy), D(0), D(0)]
+
+
+x, y, vx, vy = launch()
+dt = D(0.25)
+fnv = 0xCBF29CE484222325
+escapes = 0
+for _ in range(STEPS):
+    x = D(E(x) + E(vx) * E(dt))
+    y = D(E(y) + E(vy) * E(dt))
+    ax = ay = D(0)
+    ddx = ddy = D(1000)
+    escaped = False
+    for px, py, gm in planets:
+        dx = D(E(x) - E(px))
+        dy = D(E(y) - E(py))
+        dr = np.sqrt(D(E(dx) * E(dx) + E(dy) * E(dy)))
+        if dr > 2000 or dr == 0:
+            escaped = True
+            break
+        k = D(E(1) / (E(dr) * E(dr) * E(dr)))
+        ax = D(E(ax) - E(gm) * E(dx) * E(k))
+        ay = D(E(ay) - E(gm) * E(dy) * E(k))
+        ddx = min(ddx, dx)
+        ddy = min(ddy, dy)
+    if escaped:
+        escapes += 1
+        x, y, vx, vy = launch()
+        continue
+    ddr = np.sqrt(D(E(ddx) * E(ddx) + E(ddy) * E(ddy)))
+    vx = D(E(vx) + E(ax) * E(dt))
+    vy = D(E(vy) + E(ay) * E(dt))
+    shade = E(ddr) / E(10)
+    colour = math.ceil(D(shade)) if shade < 165 else rnd.below(15) + 1
+    for value in (low16(math.ceil(x)), low16(math.ceil(y)), colour):
+        fnv = ((fnv ^ (value & 0xFFFFFFFF)) * 0x100000001B3) % 2**64
+
+print(f"steps {STEPS} escapes {escapes}")
+print(f"pixel hash 0x{fnv:016x}")
+print(f"x {x.hex()} y {y.hex()} vx {vx.hex()} vy {vy.hex()}")
+print(f"random state {rnd.state}")
