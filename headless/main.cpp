@@ -74,9 +74,11 @@ int main(int argc, char **argv) {
 
     if (trace) {
         display.trace = nullptr;
-        const bool written = std::ferror(trace) == 0;
+        errno = 0;
+        const bool written = std::fflush(trace) == 0 && std::ferror(trace) == 0;
+        const int writeerror = errno;
         if (std::fclose(trace) != 0 || !written) {
-            return fail(*options.trace, std::strerror(errno));
+            return fail(*options.trace, writeerror ? std::strerror(writeerror) : "write error");
         }
     }
     if (options.png && !writeraster(options.png->c_str(), error)) {

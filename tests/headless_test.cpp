@@ -174,6 +174,8 @@ TEST_F(Headless, UsageErrorsAndUnwritableFiles) {
         {"--keys-file missing.keys", 1, "missing.keys"},
         {"--png nodir/out.png", 1, "nodir/out.png: No such file or directory"},
         {"--trace nodir/out.trace", 1, "nodir/out.trace: No such file or directory"},
+        {"--keys steps:20000 --trace /dev/full", 1, "/dev/full: No space left on device"},
+        {"--png /dev/full", 1, "/dev/full: "},
     };
     for (const auto &c : cases) {
         const commandresult run = runheadless("--clock 1 " + c.arguments, dir);
