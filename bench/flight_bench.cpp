@@ -18,31 +18,20 @@ namespace {
 constexpr long long stepsperrun = 2'000'000;
 constexpr std::time_t seed = 1234;
 
-// The same launches as the run loop draws, without its display calls.
-void barelaunch(simstate &s) {
-    s.dt = 0.25;
-    s.startx = static_cast<std::int16_t>(randbelow(s, 640) + 1);
-    s.starty = static_cast<std::int16_t>(randbelow(s, 480) + 1);
-    s.x = s.startx;
-    s.y = s.starty;
-    s.vx = s.vy = s.ax = s.ay = 0;
-    randbelow(s, 15);
-}
-
 void barearithmetic(benchmark::State &bench) {
     static simstate s;
     s = simstate{};
     seedrandom(s, seed);
     s.planets.planetcount = static_cast<std::int16_t>(bench.range(0));
     generateplanets(s);
-    barelaunch(s);
+    placeprobe(s);
     long long steps = 0;
     int checksum = 0;
     for (auto _ : bench) {
         for (long long i = 0; i < stepsperrun; ++i) {
             trailpixel pixel;
             if (advanceprobe(s, pixel) == stepresult::escaped) {
-                barelaunch(s);
+                placeprobe(s);
             } else {
                 checksum += pixel.x + pixel.y + pixel.colour;
             }
@@ -74,20 +63,17 @@ double fastest(const std::vector<double> &rates) {
     return *std::max_element(rates.begin(), rates.end());
 }
 
-BENCHMARK(barearithmetic)
-    ->Arg(5)
-    ->Arg(20)
-    ->Repetitions(7)
-    ->ComputeStatistics("max", fastest)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(wholeloop)
-    ->Arg(5)
-    ->Arg(20)
-    ->Repetitions(7)
-    ->ComputeStatistics("max", fastest)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+void sizes(benchmark::internal::Benchmark *bench) {
+    bench->Arg(5)
+        ->Arg(20)
+        ->Repetitions(7)
+        ->ComputeStatistics("max", fastest)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(barearithmetic)->Apply(sizes);
+BENCHMARK(wholeloop)->Apply(sizes);
 
 // Keeps each rate so the ratios can be printed after the table.
 class ratioreporter : public benchmark::ConsoleReporter {

@@ -40,16 +40,20 @@ void startstate(simstate &s) {
 
 } // namespace
 
-void newlaunch(simstate &s) {
+int placeprobe(simstate &s) {
     s.dt = 0.25;
     s.startx = static_cast<std::int16_t>(randbelow(s, 640) + 1);
     s.starty = static_cast<std::int16_t>(randbelow(s, 480) + 1);
     s.x = s.startx;
     s.y = s.starty;
     s.vx = s.vy = s.ax = s.ay = 0;
-    // Never shows (every outline sets its own colour), but the draw keeps
-    // the random sequence of every launch.
-    setcolor(randbelow(s, 15) + 1);
+    return randbelow(s, 15) + 1;
+}
+
+// The outline colour never shows (every planet outline sets its own), but
+// drawing it keeps the random sequence of every launch.
+void newlaunch(simstate &s) {
+    setcolor(placeprobe(s));
 }
 
 int runflyby(simstate &s, int argc, const char *const *argv, const screendriver *driver,
