@@ -37,6 +37,10 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "flyby-headless: %s (%s)\n", error.c_str(), headlessusage);
         return 2;
     }
+    if (options.help) {
+        std::printf("%s\n%s", headlessusage, headlesshelp);
+        return 0;
+    }
 
     std::string source = options.keys.value_or("");
     if (options.keysfile) {

@@ -6,6 +6,18 @@
 const char headlessusage[] = "usage: flyby-headless [--clock SECONDS] [--keys SCRIPT | --keys-file "
                              "FILE] [--png FILE] [--trace FILE] [--] [ARG ...]";
 
+const char headlesshelp[] =
+    "Runs flyby against a scripted keyboard and an in-memory 640x480 raster.\n"
+    "\n"
+    "  --clock SECONDS   calendar time that seeds the random source (default: now)\n"
+    "  --keys SCRIPT     key script: steps:N (N flight steps with no key), key:C\n"
+    "                    (key code C, 0-255), text:STRING (STRING, then Enter);\n"
+    "                    when it is used up, Escape ends the run\n"
+    "  --keys-file FILE  the key script from a file\n"
+    "  --png FILE        the picture at the end of the run, as PNG\n"
+    "  --trace FILE      every display call, one a line\n"
+    "  ARG ...           the program's own arguments: one is the planet count\n";
+
 namespace {
 
 bool readclock(const char *text, long long &value) {
@@ -25,6 +37,10 @@ bool parseheadless(int argc, const char *const *argv, headlessoptions &options,
             break;
         }
         std::optional<std::string> *target = nullptr;
+        if (word == "--help") {
+            options.help = true;
+            continue;
+        }
         if (word == "--keys") {
             target = &options.keys;
         } else if (word == "--keys-file") {

@@ -14,9 +14,11 @@ struct headlessoptions {
     std::optional<std::string> png;
     std::optional<std::string> trace;
     std::vector<std::string> args; // the program's own arguments
+    bool help = false;
 };
 
 // False with a one-line message on a usage error.
 bool parseheadless(int argc, const char *const *argv, headlessoptions &options, std::string &error);
 
 extern const char headlessusage[];
+extern const char headlesshelp[];
