@@ -4,6 +4,7 @@
 #include "scenario/scenario.h"
 #include "screen/driver.h"
 #include "screen/screen.h"
+#include "sim/random.h"
 
 #include <gtest/gtest.h>
 
@@ -252,6 +253,23 @@ TEST_F(Scenario, LoadingShortFiles) {
     }
 }
 
+TEST_F(Scenario, ALoadDrawsOneRandomValueForTheOutlineColour) {
+    writefile("scenario", {1, 0, 2, 0, 0, 0});
+    std::string err;
+    const scriptedrun r = run("key:76 text:scenario", {"2"}, err, 555);
+    simstate expected{};
+    seedrandom(expected, 555);
+    for (int i = 0; i < 4 * 2 + 3; ++i) { // two planets, one launch
+        drawrandom(expected);
+    }
+    const int colour = randbelow(expected, 15) + 1;
+    EXPECT_EQ(r.state.randstate, expected.randstate);
+    const std::vector<std::string> lines = tracelines(r.trace);
+    const auto prompt = std::find(lines.begin(), lines.end(), "text Load what file?");
+    ASSERT_GE(std::distance(prompt, lines.end()), 1 + 8 + 1);
+    EXPECT_EQ(prompt[1 + 8], "setcolor " + std::to_string(colour)) << "right after the name";
+}
+
 TEST_F(Scenario, ALoadThatCannotReadChangesNothing) {
     fs::create_directory("adirectory");
     writefile("locked", {1, 0, 2, 0, 0, 0});
@@ -362,9 +380,9 @@ TEST_F(Scenario, RoundTripThroughFlybyHeadless) {
                                        [](const std::string &l) { return l.starts_with("text "); });
     ASSERT_NE(lasttext, b.rend());
     ASSERT_EQ(*lasttext, "text A");
-    const std::size_t loaded = static_cast<std::size_t>(b.rend() - lasttext); // the colour
-    ASSERT_TRUE(b[loaded].starts_with("setcolor "));
-    const std::size_t flightb = loaded + 1 + 15;
+    const std::size_t colourline = static_cast<std::size_t>(b.rend() - lasttext); // after it
+    ASSERT_TRUE(b[colourline].starts_with("setcolor "));
+    const std::size_t flightb = colourline + 1 + 15;
     ASSERT_GE(a.size(), flighta + steps);
     ASSERT_GE(b.size(), flightb + steps);
     EXPECT_EQ(std::vector<std::string>(a.begin() + flighta - 15, a.begin() + flighta),
