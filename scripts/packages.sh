@@ -2,6 +2,7 @@
 # Sourced by run.sh and test.sh.
 build_packages="cmake g++ make pkg-config libpng-dev console-data gzip"
 test_packages="libgtest-dev libbenchmark-dev"
+test_packages="$test_packages clang libclang-rt-14-dev" # the scenario loader's fuzz target
 
 # Installs whatever of the named packages is missing: as root directly,
 # otherwise through sudo; without either, prints the exact command and fails.

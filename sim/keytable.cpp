@@ -1,5 +1,6 @@
 #include "sim/keytable.h"
 
+#include "scenario/scenario.h"
 #include "sim/steering.h"
 
 #include <array>
@@ -17,7 +18,9 @@ constexpr entry entries[] = {
     {'2', {kickdown, outcome::resume}},      {'7', {kickupleft, outcome::resume}},
     {'9', {kickupright, outcome::resume}},   {'1', {kickdownleft, outcome::resume}},
     {'3', {kickdownright, outcome::resume}}, {'5', {stopprobe, outcome::resume}},
-    {'\r', {nullptr, outcome::resume}},
+    {'\r', {nullptr, outcome::resume}},      {'S', {savescenario, outcome::resume}},
+    {'s', {savescenario, outcome::resume}},  {'L', {loadscenario, outcome::resume}},
+    {'l', {loadscenario, outcome::resume}},
 };
 
 struct slot {

@@ -35,7 +35,7 @@ flightend fly(simstate &s) {
 
 void startstate(simstate &s) {
     s = simstate{};
-    s.savetemp = 'A';
+    s.savetemp[0] = 'A'; // the rest is zero: "A"
 }
 
 } // namespace

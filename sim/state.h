@@ -21,6 +21,10 @@ struct planettable {
 
 constexpr int fnamesize = 160;
 
+// Room for the save suffix: up to 7 capital letters and a terminator, more
+// names than any run can use.
+constexpr int savetempsize = 8;
+
 struct simstate {
     planettable planets;
     std::int16_t startx, starty; // launch point of the current flight
@@ -28,7 +32,8 @@ struct simstate {
     double vx, vy;               // velocity, pixels per unit of time
     double ax, ay;               // acceleration found by the latest step
     double dt;                   // time step, 0.25 from every launch on
-    char savetemp;               // suffix of the next scenario file name
+    char savetemp[savetempsize]; // suffix of the next scenario file name, "A"
+                                 // at start; empty once every name is used
     char fname[fnamesize];       // file-name buffer
     std::uint32_t randstate;     // the run's one random source
 };

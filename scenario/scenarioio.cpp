@@ -1,0 +1,113 @@
+#include "scenario/scenarioio.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int writeall(int fd, const unsigned char *bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+// A temporary file that no other save (of this run or another process)
+// uses: created exclusively, so nothing already there is ever written
+// through. The mode is that of any new file, as the umask has it.
+int createtemp(const char *name, char (&temp)[fnamesize + 40], int &error) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::snprintf(temp, sizeof temp, ".%s.%ld.%d.tmp", name, static_cast<long>(getpid()),
+                      attempt);
+        const int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            error = fd >= 0 ? 0 : errno;
+            return fd;
+        }
+    }
+    error = EEXIST;
+    return -1;
+}
+
+// Makes the rename itself survive a crash. The new file is in place by now
+// whatever happens here, so a failure to sync is not a failed save.
+void syncdirectory() {
+    const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+} // namespace
+
+int readscenario(int fd, unsigned char (&bytes)[scenariomaxbytes], std::size_t &size) {
+    size = 0;
+    while (size < scenariomaxbytes) {
+        const ssize_t got = read(fd, bytes + size, scenariomaxbytes - size);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (got == 0) {
+            break;
+        }
+        size += static_cast<std::size_t>(got);
+    }
+    return 0;
+}
+
+int readscenariofile(const char *name, unsigned char (&bytes)[scenariomaxbytes],
+                     std::size_t &size) {
+    size = 0;
+    const int fd = open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    const int error = readscenario(fd, bytes, size);
+    close(fd);
+    return error;
+}
+
+int writescenario(const char *name, const unsigned char *bytes, std::size_t size) {
+    // Beside the name: a rename is atomic only within one file system.
+    char temp[fnamesize + 40];
+    int error = 0;
+    const int fd = createtemp(name, temp, error);
+    if (fd < 0) {
+        return error;
+    }
+    error = writeall(fd, bytes, size);
+    if (error == 0 && fsync(fd) != 0) {
+        error = errno;
+    }
+    if (close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error == 0 && rename(temp, name) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        unlink(temp);
+        return error;
+    }
+    syncdirectory();
+    return 0;
+}
+
+void scenariomessage(const char *verb, const char *name, int error) {
+    std::fprintf(stderr, "flyby: cannot %s \"%s\": %s\n", verb, name, std::strerror(error));
+}
