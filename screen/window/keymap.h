@@ -1,0 +1,23 @@
+// From SDL keyboard events to the codes a DOS keyboard read gives. Pure: no
+// display is needed, so the whole mapping can be checked from a table.
+#pragma once
+
+#include <SDL2/SDL_events.h>
+
+#include <cstdint>
+
+// The most codes one event can give: a text event carries a few characters
+// at most (a composed input), a key event at most two (0 and a scan code).
+constexpr int maxeventcodes = 32;
+
+// Writes the DOS key codes that event gives into codes and returns how many.
+// A key with a character arrives twice from SDL, as a key event and as text:
+// the text gives its code (by the keyboard layout, Shift and Caps Lock), and
+// the key event gives nothing, so one press is never delivered twice. Keys
+// whose character SDL does not send as text (Enter, Escape, Backspace, Tab,
+// Ctrl+letter) and keys without a character (0 and the scan code) come from
+// the key event. A held key's repeats map like presses.
+int doskeys(const SDL_Event &event, std::uint8_t codes[maxeventcodes]);
+
+// Alt+Enter: the window toggles full screen, and the key is not delivered.
+bool isfullscreentoggle(const SDL_Event &event);
