@@ -144,14 +144,14 @@ TEST_F(Window, SteeringKeysFlyOnAndAnyOtherKeyEndsTheRun) {
 }
 
 TEST_F(Window, TheWheelSetsThePaceAndIsNoKey) {
-    EXPECT_EQ(title(), "flyby \u2014 unpaced");
+    EXPECT_EQ(title(), "flyby - unpaced");
     const struct {
         const char *clicks; // button 5 turns the wheel towards the user: slower
         const char *title;
     } cases[] = {
-        {"5", "flyby \u2014 100000 steps/s"}, {"5 5 5", "flyby \u2014 100 steps/s"},
-        {"5", "flyby \u2014 100 steps/s"}, // no slower pace
-        {"4 4 4 4", "flyby \u2014 unpaced"},  {"4", "flyby \u2014 unpaced"},
+        {"5", "flyby - 100000 steps/s"}, {"5 5 5", "flyby - 100 steps/s"},
+        {"5", "flyby - 100 steps/s"}, // no slower pace
+        {"4 4 4 4", "flyby - unpaced"},  {"4", "flyby - unpaced"},
     };
     for (const auto &c : cases) {
         std::istringstream buttons(c.clicks);

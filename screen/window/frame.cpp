@@ -48,27 +48,51 @@ bool layout(SDL_Surface *surface) {
     return true;
 }
 
-// Draws raster rows [from, to) scaled onto target; columns and rows that fall
-// off a window smaller than the raster are left out.
-void drawrows(SDL_Surface *target, int from, int to) {
-    const int s = frame.scale;
-    const int columns = std::min(screenwidth, (frame.width - frame.left) / s);
-    auto *base = static_cast<std::uint8_t *>(target->pixels);
-    for (int y = from; y < to; ++y) {
-        const int top = frame.top + y * s;
-        if (top + s > frame.height) {
-            break;
-        }
-        auto *line = reinterpret_cast<std::uint32_t *>(base + top * target->pitch) + frame.left;
-        const std::uint8_t *source = display.pixel[y];
-        for (int x = 0; x < columns; ++x) {
-            std::fill_n(line + x * s, s, frame.colour[source[x]]);
-        }
-        for (int copy = 1; copy < s; ++copy) {
-            std::memcpy(base + (top + copy) * target->pitch, base + top * target->pitch,
-                        static_cast<std::size_t>(target->pitch));
+// The raster is compared and sent in tiles, so a frame sends little more
+// than the pixels that changed: the window system's copy of what is sent is
+// waited for, and it costs by the byte.
+constexpr int tilewidth = 32, tileheight = 8;
+constexpr int tilecolumns = screenwidth / tilewidth, tilerows = screenheight / tileheight;
+
+bool tilechanged(int column, int row) {
+    const int x = column * tilewidth;
+    for (int y = row * tileheight; y < (row + 1) * tileheight; ++y) {
+        if (std::memcmp(&display.pixel[y][x], &frame.shown[y][x], tilewidth) != 0) {
+            return true;
         }
     }
+    return false;
+}
+
+// Draws the raster's pixels [x0, x1) of rows [y0, y1) scaled onto target
+// (all of them, or only those that changed) and records them as shown;
+// parts that fall off a window smaller than the raster are left out.
+void drawarea(SDL_Surface *target, int x0, int x1, int y0, int y1, bool all) {
+    const int s = frame.scale;
+    x1 = std::min(x1, (frame.width - frame.left) / s);
+    y1 = std::min(y1, (frame.height - frame.top) / s);
+    auto *base = static_cast<std::uint8_t *>(target->pixels);
+    for (int y = y0; y < y1; ++y) {
+        std::uint8_t *top = base + (frame.top + y * s) * target->pitch;
+        for (int x = x0; x < x1; ++x) {
+            const std::uint8_t index = display.pixel[y][x];
+            if (!all && index == frame.shown[y][x]) {
+                continue;
+            }
+            frame.shown[y][x] = index;
+            const std::uint32_t colour = frame.colour[index];
+            for (int row = 0; row < s; ++row) {
+                std::fill_n(reinterpret_cast<std::uint32_t *>(top + row * target->pitch) +
+                                frame.left + x * s,
+                            s, colour);
+            }
+        }
+    }
+}
+
+SDL_Rect windowrect(int x0, int x1, int y0, int y1) {
+    const int s = frame.scale;
+    return {frame.left + x0 * s, frame.top + y0 * s, (x1 - x0) * s, (y1 - y0) * s};
 }
 
 } // namespace
@@ -91,42 +115,41 @@ bool showframe(SDL_Window *window, bool whole) {
     if (whole) {
         SDL_FillRect(target, nullptr, frame.colour[0]);
     }
-    // Runs of changed rows, each sent as one rectangle.
-    constexpr int maxbands = 64;
-    SDL_Rect bands[maxbands];
+    // Runs of changed tiles along a tile row, each sent as one rectangle.
+    static SDL_Rect areas[tilerows * tilecolumns / 2 + tilerows];
     int count = 0;
-    for (int y = 0; y < screenheight;) {
-        if (!whole && std::memcmp(display.pixel[y], frame.shown[y], screenwidth) == 0) {
-            ++y;
-            continue;
+    if (whole) {
+        drawarea(target, 0, screenwidth, 0, screenheight, true);
+        areas[count++] = {0, 0, frame.width, frame.height};
+    }
+    for (int row = 0; row < tilerows && !whole; ++row) {
+        for (int column = 0; column < tilecolumns;) {
+            if (!tilechanged(column, row)) {
+                ++column;
+                continue;
+            }
+            int end = column + 1;
+            while (end < tilecolumns && tilechanged(end, row)) {
+                ++end;
+            }
+            const int x0 = column * tilewidth, x1 = end * tilewidth;
+            const int y0 = row * tileheight, y1 = y0 + tileheight;
+            drawarea(target, x0, x1, y0, y1, false);
+            areas[count++] = windowrect(x0, x1, y0, y1);
+            column = end;
         }
-        int end = y + 1;
-        while (end < screenheight &&
-               (whole || std::memcmp(display.pixel[end], frame.shown[end], screenwidth) != 0 ||
-                count == maxbands - 1)) {
-            ++end;
-        }
-        std::memcpy(frame.shown[y], display.pixel[y],
-                    static_cast<std::size_t>(end - y) * screenwidth);
-        drawrows(target, y, end);
-        bands[count++] = {0, frame.top + y * frame.scale, frame.width, (end - y) * frame.scale};
-        y = end;
     }
     if (SDL_MUSTLOCK(target)) {
         SDL_UnlockSurface(target);
-    }
-    if (whole) {
-        count = 1;
-        bands[0] = {0, 0, frame.width, frame.height};
     }
     if (count == 0) {
         return false;
     }
     for (int i = 0; frame.shadow && i < count; ++i) {
-        SDL_Rect band = bands[i];
-        SDL_BlitSurface(frame.shadow, &band, surface, &band);
+        SDL_Rect area = areas[i];
+        SDL_BlitSurface(frame.shadow, &area, surface, &area);
     }
-    SDL_UpdateWindowSurfaceRects(window, bands, count);
+    SDL_UpdateWindowSurfaceRects(window, areas, count);
     return true;
 }
 

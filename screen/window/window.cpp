@@ -14,8 +14,9 @@
 
 namespace {
 
-// Frames a second while the flight runs.
-constexpr double framerate = 60;
+// Frames a second while the flight runs: the least that looks smooth, since
+// each frame takes the step loop a millisecond or two.
+constexpr double framerate = 50;
 
 // Longest sleep while waiting for a key, so a signal is noticed soon.
 constexpr int waitslice = 50; // milliseconds
@@ -34,13 +35,15 @@ double seconds() {
            static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
+// Plain ASCII: a title outside it reaches some window managers only when
+// the program runs in a UTF-8 locale.
 void settitle() {
     const long long pace = paces[win.pace.level];
     char title[64];
     if (pace > 0) {
-        std::snprintf(title, sizeof title, "flyby \u2014 %lld steps/s", pace);
+        std::snprintf(title, sizeof title, "flyby - %lld steps/s", pace);
     } else {
-        std::snprintf(title, sizeof title, "flyby \u2014 unpaced");
+        std::snprintf(title, sizeof title, "flyby - unpaced");
     }
     SDL_SetWindowTitle(win.window, title);
 }
@@ -53,7 +56,12 @@ void quit() {
 void frame(bool whole, double now) {
     ++win.counts.frames;
     win.counts.updates += showframe(win.window, whole);
-    win.nextframe = now + 1 / framerate;
+    // On a fixed beat, so late looks do not slow the frame rate down; after
+    // a stall the beat starts again from now.
+    win.nextframe += 1 / framerate;
+    if (win.nextframe <= now) {
+        win.nextframe = now + 1 / framerate;
+    }
 }
 
 // Handles one event; true when the whole window must be drawn again.
@@ -179,6 +187,9 @@ bool openwindow(std::string &error) {
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, shown.c_str());
     }
+    // The window system's own image transfer, not a texture: where OpenGL is
+    // software rendering, a texture frame takes a third of the step loop.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
