@@ -5,7 +5,7 @@ test_packages="libgtest-dev libbenchmark-dev"
 # The window: SDL2 builds flyby; an X server of its own, input and screenshot
 # tools and the X library test it.
 window_build_packages="libsdl2-dev"
-window_test_packages="xvfb xdotool x11-apps libx11-dev"
+window_test_packages="xvfb xdotool x11-apps libx11-dev libxtst-dev"
 
 # Installs whatever of the named packages is missing: as root directly,
 # otherwise through sudo; without either, prints the exact command and fails.

@@ -7,6 +7,8 @@
 #include "sim/random.h"
 #include "xsession.h"
 
+#include <X11/keysym.h>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -164,6 +166,16 @@ TEST_F(Window, TheWheelSetsThePaceAndIsNoKey) {
         ASSERT_TRUE(stillflying());
     }
     xdotool("key Escape");
+    EXPECT_EQ(ended(), 0);
+}
+
+TEST_F(Window, TheKeypadKicksWithNumLockOnAndIsACursorKeyWithItOff) {
+    for (const unsigned long key : {XK_KP_6, XK_KP_8, XK_KP_5}) {
+        ASSERT_TRUE(presskeypad(key, true));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(stillflying()) << "a keypad digit ended the run";
+    ASSERT_TRUE(presskeypad(XK_KP_8, false)); // 0 and 72: no command
     EXPECT_EQ(ended(), 0);
 }
 

@@ -1,7 +1,10 @@
 #include "xsession.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <csignal>
@@ -205,4 +208,21 @@ bool closewindow(unsigned long window) {
     const Status sent = XSendEvent(x, window, False, NoEventMask, &event);
     XCloseDisplay(x);
     return sent != 0;
+}
+
+bool presskeypad(unsigned long keysym, bool numlock) {
+    Display *x = XOpenDisplay(nullptr);
+    if (!x) {
+        return false;
+    }
+    const unsigned int mask = XkbKeysymToModifiers(x, XK_Num_Lock);
+    const KeyCode key = XKeysymToKeycode(x, keysym);
+    bool done =
+        mask != 0 && key != 0 && XkbLockModifiers(x, XkbUseCoreKbd, mask, numlock ? mask : 0);
+    XSync(x, False);
+    done = done && XTestFakeKeyEvent(x, key, True, CurrentTime) &&
+           XTestFakeKeyEvent(x, key, False, CurrentTime);
+    XSync(x, False);
+    XCloseDisplay(x);
+    return done;
 }

@@ -53,5 +53,11 @@ bool readxwd(const std::string &bytes, screenshot &shot);
 // xwd's picture of the window.
 screenshot takescreenshot(unsigned long window);
 
+// Presses and releases the keypad key of keysym (an X keysym such as
+// XK_KP_8) with Num Lock set as asked, through the XTEST extension: xdotool
+// turns Num Lock round to reach the keysym it is given, so it cannot press a
+// keypad key with Num Lock off for certain.
+bool presskeypad(unsigned long keysym, bool numlock);
+
 // Asks the window to close as its close button does (WM_DELETE_WINDOW).
 bool closewindow(unsigned long window);

@@ -23,7 +23,7 @@ constexpr scankey scankeys[] = {
     {SDL_SCANCODE_INSERT, 82, 82, 146, 162}, {SDL_SCANCODE_DELETE, 83, 83, 147, 163},
 };
 
-// The keypad with Num Lock off: the cursor keys printed on it.
+// The keypad's cursor keys, which it gives when Num Lock is off.
 constexpr scankey keypadkeys[] = {
     {SDL_SCANCODE_KP_7, 71, 71, 119, 0},      {SDL_SCANCODE_KP_8, 72, 72, 141, 0},
     {SDL_SCANCODE_KP_9, 73, 73, 132, 0},      {SDL_SCANCODE_KP_4, 75, 75, 115, 0},
@@ -143,30 +143,37 @@ int keycodes(const SDL_Keysym &key, std::uint8_t codes[]) {
             return scancodes(k, mod, codes);
         }
     }
-    // Shift turns Num Lock round for a moment, as on the DOS keyboard; a
-    // keypad digit comes as text then.
-    const bool digits = ((mod & KMOD_NUM) != 0) != ((mod & KMOD_SHIFT) != 0);
-    if (!digits) {
-        for (const scankey &k : keypadkeys) {
-            if (k.key == key.scancode) {
-                return scancodes(k, mod & ~KMOD_SHIFT, codes);
-            }
-        }
-    }
     return 0; // a key with a character: its text event gives the code
 }
 
 } // namespace
 
-int doskeys(const SDL_Event &event, std::uint8_t codes[maxeventcodes]) {
-    switch (event.type) {
-    case SDL_TEXTINPUT:
+int doskeys(keyboardstate &state, const SDL_Event &event, std::uint8_t codes[maxeventcodes]) {
+    if (event.type == SDL_TEXTINPUT) {
+        state.pendingcount = 0; // the keypad key was a digit: its text says which
         return textcodes(event.text.text, codes);
-    case SDL_KEYDOWN:
-        return keycodes(event.key.keysym, codes);
-    default:
-        return 0;
     }
+    int count = endofevents(state, codes);
+    if (event.type != SDL_KEYDOWN) {
+        return count;
+    }
+    const SDL_Keysym &key = event.key.keysym;
+    for (const scankey &k : keypadkeys) {
+        if (k.key == key.scancode) {
+            state.pendingcount = scancodes(k, key.mod & ~KMOD_SHIFT, state.pending);
+            return count;
+        }
+    }
+    return count + keycodes(key, codes + count);
+}
+
+int endofevents(keyboardstate &state, std::uint8_t codes[maxeventcodes]) {
+    const int count = state.pendingcount;
+    for (int i = 0; i < count; ++i) {
+        codes[i] = state.pending[i];
+    }
+    state.pendingcount = 0;
+    return count;
 }
 
 bool isfullscreentoggle(const SDL_Event &event) {

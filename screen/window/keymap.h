@@ -7,8 +7,19 @@
 #include <cstdint>
 
 // The most codes one event can give: a text event carries a few characters
-// at most (a composed input), a key event at most two (0 and a scan code).
+// (a composed input), a key event two (0 and a scan code), and a waiting
+// keypad key may go first.
 constexpr int maxeventcodes = 32;
+
+// A keypad key is a digit or a cursor key by the Num Lock state that the
+// window system keeps; SDL's own copy of that state can be wrong (it drifts
+// when Num Lock is pressed through synthetic input). So a keypad key waits:
+// when its text follows in the same batch of events it is a digit, otherwise
+// it is the cursor key.
+struct keyboardstate {
+    std::uint8_t pending[2]; // the scan-code pair of a keypad key with no text yet
+    int pendingcount;
+};
 
 // Writes the DOS key codes that event gives into codes and returns how many.
 // A key with a character arrives twice from SDL, as a key event and as text:
@@ -17,7 +28,11 @@ constexpr int maxeventcodes = 32;
 // whose character SDL does not send as text (Enter, Escape, Backspace, Tab,
 // Ctrl+letter) and keys without a character (0 and the scan code) come from
 // the key event. A held key's repeats map like presses.
-int doskeys(const SDL_Event &event, std::uint8_t codes[maxeventcodes]);
+int doskeys(keyboardstate &state, const SDL_Event &event, std::uint8_t codes[maxeventcodes]);
+
+// After the last event of a batch: the codes of a keypad key whose text did
+// not come.
+int endofevents(keyboardstate &state, std::uint8_t codes[maxeventcodes]);
 
 // Alt+Enter: the window toggles full screen, and the key is not delivered.
 bool isfullscreentoggle(const SDL_Event &event);

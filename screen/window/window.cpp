@@ -24,6 +24,7 @@ constexpr int waitslice = 50; // milliseconds
 struct windowstate {
     SDL_Window *window;
     pacer pace;
+    keyboardstate keyboard;
     double nextframe;
     windowcounts counts;
 };
@@ -64,6 +65,12 @@ void frame(bool whole, double now) {
     }
 }
 
+void pushcodes(const std::uint8_t *codes, int count) {
+    for (int i = 0; i < count && !display.quitting; ++i) {
+        pushkey(codes[i]);
+    }
+}
+
 // Handles one event; true when the whole window must be drawn again.
 bool handle(const SDL_Event &event) {
     switch (event.type) {
@@ -93,10 +100,7 @@ bool handle(const SDL_Event &event) {
         return true;
     }
     std::uint8_t codes[maxeventcodes];
-    const int count = doskeys(event, codes);
-    for (int i = 0; i < count && !display.quitting; ++i) {
-        pushkey(codes[i]);
-    }
+    pushcodes(codes, doskeys(win.keyboard, event, codes));
     return false;
 }
 
@@ -108,6 +112,8 @@ bool drain() {
     while (SDL_PollEvent(&event)) {
         whole |= handle(event);
     }
+    std::uint8_t codes[maxeventcodes];
+    pushcodes(codes, endofevents(win.keyboard, codes));
     return whole;
 }
 
