@@ -1,6 +1,7 @@
 // Shows the raster in the window: scaled by the largest whole factor that
-// fits, nearest-neighbour, centred on black. Only the rows that changed since
-// the last frame are drawn and sent, so a frame of a flight costs little.
+// fits, nearest-neighbour, centred on black. Only the pixels that changed
+// since the last frame are drawn, and only the tiles that hold them are sent,
+// so a frame of a flight costs the step loop little.
 #pragma once
 
 #include <SDL2/SDL_video.h>
