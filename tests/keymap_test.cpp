@@ -136,14 +136,16 @@ TEST(KeyMap, EveryKindOfKey) {
         {"a key release ends a keypad key's wait",
          {keydown(SDLK_KP_2, SDL_SCANCODE_KP_2), keyup(SDLK_KP_2, SDL_SCANCODE_KP_2)},
          {0, 80}},
-        // A held key repeats as the same codes; a held character repeats
-        // through its text events.
-        {"up, repeated", {keydown(SDLK_UP, SDL_SCANCODE_UP, KMOD_NONE, true)}, {0, 72}},
-        {"Enter, repeated", {keydown(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, true)}, {13}},
+        // The desktop's repeats give nothing: the typematic repeats instead.
+        {"up, desktop repeat", {keydown(SDLK_UP, SDL_SCANCODE_UP, KMOD_NONE, true)}, {}},
         {"6, held",
          {keydown(SDLK_6, SDL_SCANCODE_6), text("6"),
           keydown(SDLK_6, SDL_SCANCODE_6, KMOD_NONE, true), text("6")},
-         {'6', '6'}},
+         {'6'}},
+        {"a press after a desktop repeat",
+         {keydown(SDLK_6, SDL_SCANCODE_6, KMOD_NONE, true), text("6"),
+          keydown(SDLK_7, SDL_SCANCODE_7), text("7")},
+         {'7'}},
         // Alt+Enter is the full-screen toggle, never a key.
         {"Alt+Enter", {keydown(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT)}, {}},
         // Keys that are only modifiers give nothing.
@@ -152,6 +154,52 @@ TEST(KeyMap, EveryKindOfKey) {
     };
     for (const auto &c : cases) {
         EXPECT_EQ(codes(c.events), c.codes) << c.what;
+    }
+}
+
+// What the typematic repeats after a batch of events.
+std::vector<int> held(const std::vector<SDL_Event> &batch) {
+    keyboardstate state{};
+    std::uint8_t out[maxeventcodes];
+    for (const SDL_Event &e : batch) {
+        doskeys(state, e, out);
+    }
+    endofevents(state, out);
+    const int n = repeatcodes(state, out);
+    return std::vector<int>(out, out + n);
+}
+
+TEST(KeyMap, TheTypematicRepeatsTheKeyPressedLastUntilItIsReleased) {
+    const struct {
+        const char *what;
+        std::vector<SDL_Event> events;
+        codelist repeats;
+    } cases[] = {
+        {"a character", {keydown(SDLK_6, SDL_SCANCODE_6), text("6")}, {'6'}},
+        {"through desktop repeats",
+         {keydown(SDLK_6, SDL_SCANCODE_6), text("6"),
+          keydown(SDLK_6, SDL_SCANCODE_6, KMOD_NONE, true), text("6")},
+         {'6'}},
+        {"Shift+a", {keydown(SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT), text("A")}, {'A'}},
+        {"an arrow", {keydown(SDLK_UP, SDL_SCANCODE_UP)}, {0, 72}},
+        {"a keypad cursor key", {keydown(SDLK_KP_4, SDL_SCANCODE_KP_4)}, {0, 75}},
+        {"a keypad digit", {keydown(SDLK_KP_4, SDL_SCANCODE_KP_4), text("4")}, {'4'}},
+        {"released",
+         {keydown(SDLK_6, SDL_SCANCODE_6), text("6"), keyup(SDLK_6, SDL_SCANCODE_6)},
+         {}},
+        {"another key released",
+         {keydown(SDLK_6, SDL_SCANCODE_6), text("6"), keyup(SDLK_7, SDL_SCANCODE_7)},
+         {'6'}},
+        {"a later key takes over",
+         {keydown(SDLK_6, SDL_SCANCODE_6), text("6"), keydown(SDLK_4, SDL_SCANCODE_4), text("4")},
+         {'4'}},
+        {"a modifier pressed later stops it",
+         {keydown(SDLK_6, SDL_SCANCODE_6), text("6"),
+          keydown(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT)},
+         {}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(held(c.events), c.repeats) << c.what;
     }
 }
 

@@ -146,25 +146,52 @@ int keycodes(const SDL_Keysym &key, std::uint8_t codes[]) {
     return 0; // a key with a character: its text event gives the code
 }
 
+// Adds what the held key's press gave to its codes.
+void holdcodes(keyboardstate &state, const std::uint8_t *codes, int count) {
+    if (state.held == SDL_SCANCODE_UNKNOWN) {
+        return;
+    }
+    for (int i = 0; i < count && state.heldcount < maxeventcodes; ++i) {
+        state.heldcodes[state.heldcount++] = codes[i];
+    }
+}
+
 } // namespace
 
 int doskeys(keyboardstate &state, const SDL_Event &event, std::uint8_t codes[maxeventcodes]) {
     if (event.type == SDL_TEXTINPUT) {
         state.pendingcount = 0; // the keypad key was a digit: its text says which
-        return textcodes(event.text.text, codes);
+        if (state.desktoprepeat) {
+            return 0;
+        }
+        const int count = textcodes(event.text.text, codes);
+        holdcodes(state, codes, count);
+        return count;
     }
     int count = endofevents(state, codes);
+    if (event.type == SDL_KEYUP && event.key.keysym.scancode == state.held) {
+        state.held = SDL_SCANCODE_UNKNOWN;
+        state.heldcount = 0;
+    }
     if (event.type != SDL_KEYDOWN) {
         return count;
     }
+    state.desktoprepeat = event.key.repeat != 0;
+    if (state.desktoprepeat) {
+        return count;
+    }
     const SDL_Keysym &key = event.key.keysym;
+    state.held = key.scancode;
+    state.heldcount = 0;
     for (const scankey &k : keypadkeys) {
         if (k.key == key.scancode) {
             state.pendingcount = scancodes(k, key.mod & ~KMOD_SHIFT, state.pending);
             return count;
         }
     }
-    return count + keycodes(key, codes + count);
+    const int more = keycodes(key, codes + count);
+    holdcodes(state, codes + count, more);
+    return count + more;
 }
 
 int endofevents(keyboardstate &state, std::uint8_t codes[maxeventcodes]) {
@@ -173,7 +200,15 @@ int endofevents(keyboardstate &state, std::uint8_t codes[maxeventcodes]) {
         codes[i] = state.pending[i];
     }
     state.pendingcount = 0;
+    holdcodes(state, codes, count);
     return count;
+}
+
+int repeatcodes(const keyboardstate &state, std::uint8_t codes[maxeventcodes]) {
+    for (int i = 0; i < state.heldcount; ++i) {
+        codes[i] = state.heldcodes[i];
+    }
+    return state.heldcount;
 }
 
 bool isfullscreentoggle(const SDL_Event &event) {

@@ -8,6 +8,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -18,13 +19,14 @@ namespace {
 // each frame takes the step loop a millisecond or two.
 constexpr double framerate = 50;
 
-// Longest sleep while waiting for a key, so a signal is noticed soon.
+// Longest sleep while waiting for a key.
 constexpr int waitslice = 50; // milliseconds
 
 struct windowstate {
     SDL_Window *window;
     pacer pace;
     keyboardstate keyboard;
+    double nextrepeat; // when the held key repeats next
     double nextframe;
     windowcounts counts;
 };
@@ -99,9 +101,36 @@ bool handle(const SDL_Event &event) {
         SDL_SetWindowFullscreen(win.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         return true;
     }
+    const SDL_Scancode held = win.keyboard.held;
     std::uint8_t codes[maxeventcodes];
     pushcodes(codes, doskeys(win.keyboard, event, codes));
+    if (win.keyboard.held != held || (event.type == SDL_KEYDOWN && !event.key.repeat)) {
+        win.nextrepeat = seconds() + typematicdelay;
+    }
     return false;
+}
+
+// Repeats the held key when its time has come.
+void typematic(double now) {
+    if (win.keyboard.heldcount == 0 || now < win.nextrepeat) {
+        return;
+    }
+    std::uint8_t codes[maxeventcodes];
+    pushcodes(codes, repeatcodes(win.keyboard, codes));
+    win.nextrepeat += 1 / typematicrate;
+    if (win.nextrepeat <= now) {
+        win.nextrepeat = now + 1 / typematicrate;
+    }
+}
+
+// How long a wait for a key may sleep: until the held key repeats, or a
+// short slice, so a signal is noticed soon.
+int waittime(double now) {
+    if (win.keyboard.heldcount == 0) {
+        return waitslice;
+    }
+    const double left = (win.nextrepeat - now) * 1000;
+    return left <= 0 ? 0 : std::min(waitslice, static_cast<int>(left) + 1);
 }
 
 // Takes every waiting event; true when the whole window must be drawn again.
@@ -131,6 +160,7 @@ void openshown() {
 void poll() {
     const bool whole = drain();
     double now = seconds();
+    typematic(now);
     if (whole || now >= win.nextframe) {
         frame(whole, now);
     }
@@ -144,14 +174,16 @@ void poll() {
 void waitkey(bool /*inlinput*/) {
     bool whole = drain();
     frame(whole, seconds()); // show what was drawn before the wait
+    typematic(seconds());
     SDL_Event event;
     while (!keybuffered() && !display.quitting) {
-        if (SDL_WaitEventTimeout(&event, waitslice)) {
+        if (SDL_WaitEventTimeout(&event, waittime(seconds()))) {
             ++win.counts.looks;
             whole = handle(event);
             whole |= drain();
             frame(whole, seconds());
         }
+        typematic(seconds());
     }
     restartpace(win.pace, seconds());
 }
