@@ -89,6 +89,36 @@ class Window : public ::testing::Test {
         std::string name = commandoutput("xdotool getwindowname " + std::to_string(window));
         return name.substr(0, name.find('\n'));
     }
+    // The picture as flyby must show it: the planets of the field that the
+    // start time seeded in light green, every raster pixel a whole block of
+    // one palette colour, and a trail over a good part of it.
+    void checkpicture(const screenshot &shot) const {
+        ASSERT_GE(shot.width, screenwidth) << "no screenshot";
+        ASSERT_GE(shot.height, screenheight);
+        double best = 0;
+        for (std::time_t clock = before; clock <= after; ++clock) {
+            best = std::max(best, outlineshown(shot, clock));
+        }
+        EXPECT_GE(best, 0.9) << "the planet outlines do not show in light green";
+
+        const placement at(shot);
+        int painted = 0, offpalette = 0;
+        for (int y = 0; y < screenheight; ++y) {
+            for (int x = 0; x < screenwidth; ++x) {
+                const std::uint32_t shown = shot.at(at.left + x * at.scale, at.top + y * at.scale);
+                const std::uint32_t corner = shot.at(at.left + x * at.scale + at.scale - 1,
+                                                     at.top + y * at.scale + at.scale - 1);
+                bool inpalette = false;
+                for (int i = 0; i < 16; ++i) {
+                    inpalette |= shown == rgbof(i);
+                }
+                offpalette += !inpalette || corner != shown;
+                painted += shown != rgbof(0) && shown != rgbof(planetcolour);
+            }
+        }
+        EXPECT_EQ(offpalette, 0);
+        EXPECT_GT(painted, 1000) << "no trail shows";
+    }
     bool stillflying() const { return waitpid(flyby, nullptr, WNOHANG) == 0; }
     std::optional<int> ended() {
         const std::optional<int> status = waitexit(flyby, 2.0);
@@ -110,37 +140,42 @@ TEST_F(Window, SteeringKeysFlyOnAndAnyOtherKeyEndsTheRun) {
     ASSERT_TRUE(stillflying()) << "a steering key ended the run";
 
     const screenshot shot = takescreenshot(window);
-    ASSERT_GT(shot.width, 0) << "no screenshot";
-    EXPECT_GE(shot.width, screenwidth);
-    EXPECT_GE(shot.height, screenheight);
+    // The private desktop has room for twice the raster.
+    EXPECT_EQ(shot.width, 2 * screenwidth);
+    EXPECT_EQ(shot.height, 2 * screenheight);
+    checkpicture(shot);
 
-    // The field is the one the start time seeded: find that second.
-    double best = 0;
-    for (std::time_t clock = before; clock <= after; ++clock) {
-        best = std::max(best, outlineshown(shot, clock));
-    }
-    EXPECT_GE(best, 0.9) << "the planet outlines do not show in light green";
+    xdotool("key q");
+    EXPECT_EQ(ended(), 0);
+}
 
-    // Every raster pixel shows as a whole block of one palette colour, and
-    // the trail has painted a good part of the picture.
-    const placement at(shot);
-    int painted = 0, offpalette = 0;
-    for (int y = 0; y < screenheight; ++y) {
-        for (int x = 0; x < screenwidth; ++x) {
-            const std::uint32_t shown = shot.at(at.left + x * at.scale, at.top + y * at.scale);
-            const std::uint32_t corner = shot.at(at.left + x * at.scale + at.scale - 1,
-                                                 at.top + y * at.scale + at.scale - 1);
-            bool inpalette = false;
-            for (int i = 0; i < 16; ++i) {
-                inpalette |= shown == rgbof(i);
+TEST_F(Window, AResizedWindowShowsAWholeScaleCentredOnBlack) {
+    const struct {
+        int width, height, scale;
+    } cases[] = {{1500, 1100, 2}, {1000, 1100, 1}, {1600, 1200, 2}};
+    // At the top-left, so the whole window is on the private screen and in
+    // its screenshot.
+    xdotool("windowmove --sync " + std::to_string(window) + " 0 0");
+    for (const auto &c : cases) {
+        xdotool("windowsize --sync " + std::to_string(window) + " " + std::to_string(c.width) +
+                " " + std::to_string(c.height));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const screenshot shot = takescreenshot(window);
+        ASSERT_EQ(shot.width, c.width);
+        ASSERT_EQ(shot.height, c.height);
+        const placement at(shot);
+        EXPECT_EQ(at.scale, c.scale);
+        int border = 0;
+        for (int y = 0; y < shot.height; ++y) {
+            for (int x = 0; x < shot.width; ++x) {
+                const bool inside = x >= at.left && x < at.left + screenwidth * at.scale &&
+                                    y >= at.top && y < at.top + screenheight * at.scale;
+                border += !inside && shot.at(x, y) != rgbof(0);
             }
-            offpalette += !inpalette || corner != shown;
-            painted += shown != rgbof(0) && shown != rgbof(planetcolour);
         }
+        EXPECT_EQ(border, 0) << c.width << "x" << c.height << ": the border is not black";
+        checkpicture(shot);
     }
-    EXPECT_EQ(offpalette, 0);
-    EXPECT_GT(painted, 1000) << "no trail shows";
-
     xdotool("key q");
     EXPECT_EQ(ended(), 0);
 }
