@@ -94,6 +94,8 @@ void measuredpoll() {
         enter.key.keysym.sym = SDLK_RETURN;
         enter.key.keysym.scancode = SDL_SCANCODE_RETURN;
         SDL_PushEvent(&enter);
+        enter.type = SDL_KEYUP; // released at once, so the typematic stays out of it
+        SDL_PushEvent(&enter);
         m.keysent = now;
         m.nextkey = now + keyperiod;
     }
