@@ -5,7 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/scripts/packages.sh"
 
-ensure_packages $build_packages $test_packages
+ensure_packages $build_packages $window_build_packages $test_packages $window_test_packages
 
 build_tree build -DCMAKE_BUILD_TYPE=Release -DFLYBY_TESTS=ON -DFLYBY_BENCH=ON
 (cd "$here/build" && ctest --output-on-failure -j "$(nproc)")

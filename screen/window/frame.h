@@ -1,0 +1,14 @@
+// Shows the raster in the window: scaled by the largest whole factor that
+// fits, nearest-neighbour, centred on black. Only the pixels that changed
+// since the last frame are drawn, and only the tiles that hold them are sent,
+// so a frame of a flight costs the step loop little.
+#pragma once
+
+#include <SDL2/SDL_video.h>
+
+// Brings the window up to date with the raster; whole draws everything (the
+// window was resized or uncovered). Returns true when anything was sent.
+bool showframe(SDL_Window *window, bool whole);
+
+// Frees what showframe keeps for the window.
+void endframes();

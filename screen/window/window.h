@@ -1,0 +1,23 @@
+// The window driver: the raster in a desktop window, its keyboard as a DOS
+// keyboard. No SDL in this header, so the entry point stays free of it.
+#pragma once
+
+#include <string>
+
+struct screendriver;
+
+// Opens the window (still hidden: initgraph shows it). False with the
+// reason when there is no display to open it on.
+bool openwindow(std::string &error);
+
+// The driver for a window that openwindow opened.
+const screendriver *windowdriver();
+
+// What the window has done since it opened, for measurements.
+struct windowcounts {
+    long long frames;  // times the window was brought up to date
+    long long updates; // of those, the ones that sent changed pixels
+    long long looks;   // times the driver looked at the window's events
+};
+
+const windowcounts &windowactivity();

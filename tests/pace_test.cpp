@@ -1,0 +1,66 @@
+#include "screen/window/pace.h"
+
+#include <gtest/gtest.h>
+
+TEST(Pace, UnpacedLooksComeEveryFewMillisecondsAtAnyStepRate) {
+    for (const double rate : {1e3, 1e6, 3e7, 2e8}) {
+        pacer p = startpace(0);
+        double now = 0, sleepuntil = 0;
+        long long countdown = 1;
+        // The loop runs the key tests handed out at rate; after a few looks
+        // the interval between looks settles near the aim.
+        for (int look = 0; look < 40; ++look) {
+            now += static_cast<double>(countdown) / rate;
+            countdown = nextcountdown(p, now, sleepuntil);
+            EXPECT_EQ(sleepuntil, now) << "an unpaced run never sleeps";
+        }
+        const double interval = static_cast<double>(countdown) / rate;
+        EXPECT_GE(interval, pollinterval / 2) << rate;
+        EXPECT_LE(interval, pollinterval * 2) << rate;
+    }
+}
+
+TEST(Pace, AFastIntervalCannotMakeTheNextLookLate) {
+    pacer p = startpace(0);
+    double sleepuntil = 0;
+    const long long first = nextcountdown(p, 1e-9, sleepuntil); // one test in a nanosecond
+    EXPECT_LE(first, 4);
+}
+
+TEST(Pace, PacedStepsSleepToTheirTime) {
+    for (int level = 1; level < pacecount; ++level) {
+        const double pace = static_cast<double>(paces[level]);
+        pacer p = startpace(0);
+        while (p.level < level) {
+            ASSERT_TRUE(changepace(p, true, 0));
+        }
+        double now = 0, sleepuntil = 0, steps = 1; // startpace hands out one
+        for (int look = 0; look < 100; ++look) {
+            steps += static_cast<double>(nextcountdown(p, now, sleepuntil));
+            EXPECT_LE(sleepuntil - now, 0.02) << "a key would wait too long";
+            now = std::max(now, sleepuntil); // the steps themselves take no time
+        }
+        // All but the last countdown's steps have run by now.
+        EXPECT_NEAR((steps - static_cast<double>(p.countdown)) / now, pace, pace * 0.01) << pace;
+    }
+}
+
+TEST(Pace, AStallIsNotMadeUpWithABurst) {
+    pacer p = startpace(0);
+    changepace(p, true, 0);
+    double sleepuntil = 0;
+    nextcountdown(p, 0, sleepuntil);
+    nextcountdown(p, 10, sleepuntil); // ten seconds in a line input
+    EXPECT_GE(sleepuntil, 10);
+}
+
+TEST(Pace, TheWheelStopsAtBothEnds) {
+    pacer p = startpace(0);
+    EXPECT_FALSE(changepace(p, false, 0));
+    for (int level = 1; level < pacecount; ++level) {
+        EXPECT_TRUE(changepace(p, true, 0));
+    }
+    EXPECT_FALSE(changepace(p, true, 0));
+    EXPECT_EQ(paces[p.level], 100);
+    EXPECT_EQ(paces[0], 0);
+}

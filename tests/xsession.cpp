@@ -1,0 +1,228 @@
+#include "xsession.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+using clock = std::chrono::steady_clock;
+
+void pause(double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+std::uint32_t readcard32(const std::string &bytes, std::size_t at, bool msbfirst) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+        const auto byte = static_cast<std::uint8_t>(bytes[at + (msbfirst ? i : 3 - i)]);
+        value = (value << 8) | byte;
+    }
+    return value;
+}
+
+// The value of a pixel's field under mask, scaled to 0..255.
+std::uint32_t channel(std::uint32_t pixel, std::uint32_t mask) {
+    if (mask == 0) {
+        return 0;
+    }
+    int shift = 0;
+    while (!((mask >> shift) & 1)) {
+        ++shift;
+    }
+    const std::uint32_t top = mask >> shift;
+    return ((pixel & mask) >> shift) * 255 / top;
+}
+
+} // namespace
+
+xserver::xserver() {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return;
+    }
+    const std::string fd = std::to_string(fds[1]);
+    const char *args[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen",  "0",
+                          "1600x1200x24", "-nolisten",  "tcp",      "-noreset", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char **>(args), environ) != 0) {
+        pid_ = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    // Xvfb writes the display number once it accepts clients.
+    char number[16] = {};
+    std::size_t length = 0;
+    while (pid_ > 0 && length < sizeof number - 1) {
+        const ssize_t got = read(fds[0], number + length, 1);
+        if (got <= 0 || number[length] == '\n') {
+            break;
+        }
+        ++length;
+    }
+    close(fds[0]);
+    if (length > 0) {
+        display_.assign(1, ':').append(number, length);
+        setenv("DISPLAY", display_.c_str(), 1);
+    }
+}
+
+xserver::~xserver() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+pid_t startprogram(const std::vector<std::string> &args, const std::string &errfile) {
+    std::vector<char *> argv;
+    for (const std::string &arg : args) {
+        argv.push_back(const_cast<char *>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errfile.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 2, errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+    }
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+std::optional<int> waitexit(pid_t pid, double seconds) {
+    const auto end = clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    do {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        pause(0.01);
+    } while (clock::now() < end);
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return std::nullopt;
+}
+
+std::string commandoutput(const std::string &command) {
+    std::string output;
+    if (std::FILE *pipe = popen(command.c_str(), "r")) {
+        char buffer[1 << 16];
+        std::size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            output.append(buffer, got);
+        }
+        pclose(pipe);
+    }
+    return output;
+}
+
+unsigned long findwindow(const std::string &prefix) {
+    for (int tries = 0; tries < 100; ++tries) {
+        const std::string ids =
+            commandoutput("xdotool search --onlyvisible --name '^" + prefix + "' 2>/dev/null");
+        if (!ids.empty()) {
+            return std::strtoul(ids.c_str(), nullptr, 10);
+        }
+        pause(0.05);
+    }
+    return 0;
+}
+
+bool readxwd(const std::string &bytes, screenshot &shot) {
+    constexpr std::size_t headersize = 100; // 25 CARD32 fields, most significant byte first
+    if (bytes.size() < headersize) {
+        return false;
+    }
+    auto field = [&](int index) { return readcard32(bytes, 4 * index, true); };
+    const std::uint32_t size = field(0), version = field(1), format = field(2);
+    const std::uint32_t width = field(4), height = field(5), byteorder = field(7);
+    const std::uint32_t bitsperpixel = field(11), bytesperline = field(12);
+    const std::uint32_t visualclass = field(13), redmask = field(14), greenmask = field(15),
+                        bluemask = field(16), ncolours = field(19);
+    // Xvfb's default visual is DirectColor, whose default colour map is the
+    // identity: its pixels read like TrueColor ones.
+    constexpr std::uint32_t zpixmap = 2, truecolor = 4, directcolor = 5, colourentry = 12;
+    if (version != 7 || format != zpixmap ||
+        (visualclass != truecolor && visualclass != directcolor) || bitsperpixel != 32) {
+        return false;
+    }
+    const std::size_t data = size + std::size_t{ncolours} * colourentry;
+    if (bytes.size() < data + std::size_t{bytesperline} * height) {
+        return false;
+    }
+    shot.width = static_cast<int>(width);
+    shot.height = static_cast<int>(height);
+    shot.rgb.resize(std::size_t{width} * height);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint32_t pixel =
+                readcard32(bytes, data + std::size_t{y} * bytesperline + 4 * x, byteorder != 0);
+            shot.rgb[std::size_t{y} * width + x] = channel(pixel, redmask) << 16 |
+                                                   channel(pixel, greenmask) << 8 |
+                                                   channel(pixel, bluemask);
+        }
+    }
+    return true;
+}
+
+screenshot takescreenshot(unsigned long window) {
+    screenshot shot;
+    readxwd(commandoutput("xwd -silent -id " + std::to_string(window)), shot);
+    return shot;
+}
+
+bool closewindow(unsigned long window) {
+    Display *x = XOpenDisplay(nullptr);
+    if (!x) {
+        return false;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(x, window, False, NoEventMask, &event);
+    XCloseDisplay(x);
+    return sent != 0;
+}
+
+bool presskeypad(unsigned long keysym, bool numlock) {
+    Display *x = XOpenDisplay(nullptr);
+    if (!x) {
+        return false;
+    }
+    const unsigned int mask = XkbKeysymToModifiers(x, XK_Num_Lock);
+    const KeyCode key = XKeysymToKeycode(x, keysym);
+    bool done =
+        mask != 0 && key != 0 && XkbLockModifiers(x, XkbUseCoreKbd, mask, numlock ? mask : 0);
+    XSync(x, False);
+    done = done && XTestFakeKeyEvent(x, key, True, CurrentTime) &&
+           XTestFakeKeyEvent(x, key, False, CurrentTime);
+    XSync(x, False);
+    XCloseDisplay(x);
+    return done;
+}
