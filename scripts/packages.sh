@@ -30,7 +30,7 @@ ensure_packages() {
     fi
     echo "Installing ${missing[*]} ..."
     $sudo apt-get update -qq &&
-        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+        $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
 # Configures (once) and builds the tree in $1 with further cmake options.
