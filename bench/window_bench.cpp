@@ -31,24 +31,13 @@ double since(clock::time_point start) {
     return std::chrono::duration<double>(clock::now() - start).count();
 }
 
-// The same launches as the run loop draws, without its display calls.
-void barelaunch(simstate &s) {
-    s.dt = 0.25;
-    s.startx = static_cast<std::int16_t>(randbelow(s, 640) + 1);
-    s.starty = static_cast<std::int16_t>(randbelow(s, 480) + 1);
-    s.x = s.startx;
-    s.y = s.starty;
-    s.vx = s.vy = s.ax = s.ay = 0;
-    randbelow(s, 15);
-}
-
 double barerate(int planets) {
     static simstate s;
     s = simstate{};
     seedrandom(s, seed);
     s.planets.planetcount = static_cast<std::int16_t>(planets);
     generateplanets(s);
-    barelaunch(s);
+    placeprobe(s);
     long long steps = 0;
     int checksum = 0;
     const auto start = clock::now();
@@ -56,7 +45,7 @@ double barerate(int planets) {
         for (int i = 0; i < 100000; ++i) {
             trailpixel pixel;
             if (advanceprobe(s, pixel) == stepresult::escaped) {
-                barelaunch(s);
+                placeprobe(s);
             } else {
                 checksum += pixel.x + pixel.y + pixel.colour;
             }
