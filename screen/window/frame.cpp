@@ -2,6 +2,7 @@
 
 #include "screen/display.h"
 #include "screen/palette.h"
+#include "screen/window/presenter.h"
 
 #include <SDL2/SDL_surface.h>
 
@@ -117,6 +118,7 @@ bool showframe(SDL_Window *window, bool whole) {
     }
     // Runs of changed tiles along a tile row, each sent as one rectangle.
     static SDL_Rect areas[tilerows * tilecolumns / 2 + tilerows];
+    static_assert(sizeof areas / sizeof areas[0] <= maxpresentareas);
     int count = 0;
     if (whole) {
         drawarea(target, 0, screenwidth, 0, screenheight, true);
@@ -149,7 +151,7 @@ bool showframe(SDL_Window *window, bool whole) {
         SDL_Rect area = areas[i];
         SDL_BlitSurface(frame.shadow, &area, surface, &area);
     }
-    SDL_UpdateWindowSurfaceRects(window, areas, count);
+    presentareas(areas, count);
     return true;
 }
 

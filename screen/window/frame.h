@@ -8,6 +8,7 @@
 
 // Brings the window up to date with the raster; whole draws everything (the
 // window was resized or uncovered). Returns true when anything was sent.
+// The presenter must be ready: the window surface is drawn on.
 bool showframe(SDL_Window *window, bool whole);
 
 // Frees what showframe keeps for the window.

@@ -5,6 +5,7 @@
 #include "screen/window/frame.h"
 #include "screen/window/keymap.h"
 #include "screen/window/pace.h"
+#include "screen/window/presenter.h"
 
 #include <SDL2/SDL.h>
 
@@ -28,6 +29,7 @@ struct windowstate {
     keyboardstate keyboard;
     double nextrepeat; // when the held key repeats next
     double nextframe;
+    bool pendingwhole; // a whole frame is owed from a look that had to skip it
     windowcounts counts;
 };
 
@@ -56,7 +58,15 @@ void quit() {
     display.keys.head = display.keys.tail; // the run ends at the next read
 }
 
-void frame(bool whole, double now) {
+// A frame is due. While the last one is still being sent, the flight goes
+// on and the next look tries again, unless wait says to block for it.
+void frame(bool whole, double now, bool wait = false) {
+    if (!presenterready(wait)) {
+        win.pendingwhole |= whole;
+        return;
+    }
+    whole |= win.pendingwhole;
+    win.pendingwhole = false;
     ++win.counts.frames;
     win.counts.updates += showframe(win.window, whole);
     // On a fixed beat, so late looks do not slow the frame rate down; after
@@ -149,10 +159,11 @@ bool drain() {
 void openshown() {
     SDL_ShowWindow(win.window);
     SDL_StartTextInput();
+    startpresenter(win.window);
     const double now = seconds();
     win.pace = startpace(now);
     drain();
-    frame(true, now);
+    frame(true, now, true);
 }
 
 // The key-test countdown ran out: look at the events, draw a frame when one
@@ -173,7 +184,7 @@ void poll() {
 
 void waitkey(bool /*inlinput*/) {
     bool whole = drain();
-    frame(whole, seconds()); // show what was drawn before the wait
+    frame(whole, seconds(), true); // show what was drawn before the wait
     typematic(seconds());
     SDL_Event event;
     while (!keybuffered() && !display.quitting) {
@@ -181,7 +192,7 @@ void waitkey(bool /*inlinput*/) {
             ++win.counts.looks;
             whole = handle(event);
             whole |= drain();
-            frame(whole, seconds());
+            frame(whole, seconds(), true);
         }
         typematic(seconds());
     }
@@ -189,6 +200,7 @@ void waitkey(bool /*inlinput*/) {
 }
 
 void closewindow() {
+    stoppresenter();
     SDL_StopTextInput();
     endframes();
     SDL_DestroyWindow(win.window);
