@@ -17,7 +17,7 @@
 namespace {
 
 // Frames a second while the flight runs: the least that looks smooth, since
-// each frame takes the step loop a millisecond or two.
+// drawing each frame still takes the step loop a fraction of a millisecond.
 constexpr double framerate = 50;
 
 // Longest sleep while waiting for a key.
