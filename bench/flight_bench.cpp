@@ -1,9 +1,7 @@
 // Steps per second of the whole headless run loop (key test, step, plot)
 // against the bare step arithmetic with no display call, and their ratio.
+#include "bench/bareflight.h"
 #include "screen/headless/keyscript.h"
-#include "sim/flightstep.h"
-#include "sim/planets.h"
-#include "sim/random.h"
 #include "sim/runloop.h"
 
 #include <benchmark/benchmark.h>
@@ -20,22 +18,11 @@ constexpr std::time_t seed = 1234;
 
 void barearithmetic(benchmark::State &bench) {
     static simstate s;
-    s = simstate{};
-    seedrandom(s, seed);
-    s.planets.planetcount = static_cast<std::int16_t>(bench.range(0));
-    generateplanets(s);
-    placeprobe(s);
+    startbareflight(s, static_cast<int>(bench.range(0)), seed);
     long long steps = 0;
     int checksum = 0;
     for (auto _ : bench) {
-        for (long long i = 0; i < stepsperrun; ++i) {
-            trailpixel pixel;
-            if (advanceprobe(s, pixel) == stepresult::escaped) {
-                placeprobe(s);
-            } else {
-                checksum += pixel.x + pixel.y + pixel.colour;
-            }
-        }
+        checksum += bareflight(s, stepsperrun);
         steps += stepsperrun;
     }
     benchmark::DoNotOptimize(checksum);

@@ -2,12 +2,10 @@
 // second, frames a second, and how long a key takes from the program's event
 // queue to the run loop. Needs a display; under Xvfb:
 //   xvfb-run -a -s '-screen 0 1600x1200x24' build/bench/flyby_window_bench
+#include "bench/bareflight.h"
 #include "screen/display.h"
 #include "screen/driver.h"
 #include "screen/window/window.h"
-#include "sim/flightstep.h"
-#include "sim/planets.h"
-#include "sim/random.h"
 #include "sim/runloop.h"
 
 #include <SDL2/SDL.h>
@@ -33,23 +31,12 @@ double since(clock::time_point start) {
 
 double barerate(int planets) {
     static simstate s;
-    s = simstate{};
-    seedrandom(s, seed);
-    s.planets.planetcount = static_cast<std::int16_t>(planets);
-    generateplanets(s);
-    placeprobe(s);
+    startbareflight(s, planets, seed);
     long long steps = 0;
     int checksum = 0;
     const auto start = clock::now();
     while (since(start) < seconds) {
-        for (int i = 0; i < 100000; ++i) {
-            trailpixel pixel;
-            if (advanceprobe(s, pixel) == stepresult::escaped) {
-                placeprobe(s);
-            } else {
-                checksum += pixel.x + pixel.y + pixel.colour;
-            }
-        }
+        checksum += bareflight(s, 100000);
         steps += 100000;
     }
     volatile int sink = checksum; // keeps the arithmetic from being optimised away

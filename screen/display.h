@@ -40,3 +40,8 @@ void pushkey(int code);
 inline bool keybuffered() {
     return display.keys.head != display.keys.tail;
 }
+
+// One place is always left free, so that a full buffer differs from an empty one.
+inline bool keybufferroom() {
+    return (display.keys.tail + 1) % keybuffersize != display.keys.head;
+}

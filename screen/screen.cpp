@@ -61,10 +61,9 @@ bool polldriver() {
 
 void pushkey(int code) {
     keybuffer &k = display.keys;
-    const unsigned next = (k.tail + 1) % keybuffersize;
-    if (next != k.head) {
+    if (keybufferroom()) {
         k.code[k.tail] = static_cast<std::uint8_t>(code);
-        k.tail = next;
+        k.tail = (k.tail + 1) % keybuffersize;
     }
 }
 

@@ -50,12 +50,10 @@ void play(bool inlinput) {
             ++player.next;
             break;
         case scriptstep::kind::text:
-            while (player.offset < step.text.size() &&
-                   (display.keys.tail + 1) % keybuffersize != display.keys.head) {
+            while (player.offset < step.text.size() && keybufferroom()) {
                 pushkey(static_cast<unsigned char>(step.text[player.offset++]));
             }
-            if (player.offset == step.text.size() &&
-                (display.keys.tail + 1) % keybuffersize != display.keys.head) {
+            if (player.offset == step.text.size() && keybufferroom()) {
                 pushkey(entercode);
                 player.offset = 0;
                 ++player.next;

@@ -1,0 +1,35 @@
+// The flight with no key test and no display call: the yardstick that the
+// benchmarks hold the run loop against. Launches draw the same random values
+// as the run loop's, so both fly the same flights.
+#pragma once
+
+#include "sim/flightstep.h"
+#include "sim/planets.h"
+#include "sim/random.h"
+#include "sim/runloop.h"
+
+#include <cstdint>
+#include <ctime>
+
+inline void startbareflight(simstate &s, int planets, std::time_t seed) {
+    s = simstate{};
+    seedrandom(s, seed);
+    s.planets.planetcount = static_cast<std::int16_t>(planets);
+    generateplanets(s);
+    placeprobe(s);
+}
+
+// Flies steps steps; returns a sum of the trail pixels, for the caller to
+// keep so that the arithmetic is not optimised away.
+inline int bareflight(simstate &s, long long steps) {
+    int checksum = 0;
+    for (long long i = 0; i < steps; ++i) {
+        trailpixel pixel;
+        if (advanceprobe(s, pixel) == stepresult::escaped) {
+            placeprobe(s);
+        } else {
+            checksum += pixel.x + pixel.y + pixel.colour;
+        }
+    }
+    return checksum;
+}
