@@ -1,5 +1,7 @@
 // Every assignment is worked in extended precision (long double) and rounded
 // to double when stored; square roots and ceilings take double arguments.
+// The root itself is an intermediate like any other: taken in extended
+// precision and rounded once, when the result is stored.
 // The build keeps -ffp-contract=off so no fused multiply-add changes a digit.
 #include "sim/flightstep.h"
 
@@ -16,6 +18,11 @@ using ext = long double;
 constexpr double proximitystart = 1000.0;
 constexpr ext colourdivisor = 10;
 constexpr ext colourlimit = 165;
+
+// The root of a double argument, held in extended precision.
+inline ext rootof(double argument) {
+    return std::sqrt(ext(argument));
+}
 
 } // namespace
 
@@ -34,7 +41,8 @@ stepresult advanceprobe(simstate &s, trailpixel &pixel) {
     for (int i = 0; i < p.planetcount; ++i) {
         const double dx = static_cast<double>(ext(x) - ext(p.planetx[i]));
         const double dy = static_cast<double>(ext(y) - ext(p.planety[i]));
-        const double dr = std::sqrt(static_cast<double>(ext(dx) * ext(dx) + ext(dy) * ext(dy)));
+        const double dr =
+            static_cast<double>(rootof(static_cast<double>(ext(dx) * ext(dx) + ext(dy) * ext(dy))));
         if (dr > escapedistance || dr == 0.0) {
             return stepresult::escaped; // the partial sums go with the step
         }
@@ -52,7 +60,8 @@ stepresult advanceprobe(simstate &s, trailpixel &pixel) {
     s.ax = ax;
     s.ay = ay;
 
-    const double ddr = std::sqrt(static_cast<double>(ext(ddx) * ext(ddx) + ext(ddy) * ext(ddy)));
+    const double ddr =
+        static_cast<double>(rootof(static_cast<double>(ext(ddx) * ext(ddx) + ext(ddy) * ext(ddy))));
     const double vx = static_cast<double>(ext(s.vx) + ext(ax) * ext(s.dt));
     const double vy = static_cast<double>(ext(s.vy) + ext(ay) * ext(s.dt));
     if (!std::isfinite(vx) || !std::isfinite(vy)) {

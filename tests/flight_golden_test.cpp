@@ -1,7 +1,9 @@
 // A long flight against values from an independent model of the rules
 // (tests/reference/flight_reference.py, with 80-bit intermediates). A
 // change of precision, of evaluation order or a fused multiply-add moves
-// the trail within a few hundred steps and changes these values.
+// the trail within a few hundred steps and changes these values; the state
+// hash, over the bits of every step's position and velocity, changes with a
+// single last-bit difference anywhere in the flight.
 #include "screen/display.h"
 #include "sim/flightstep.h"
 #include "sim/planets.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 
 TEST(FlightGolden, ThirtyThousandStepsFromSeed1000) {
@@ -20,8 +23,12 @@ TEST(FlightGolden, ThirtyThousandStepsFromSeed1000) {
     newlaunch(s);
 
     std::uint64_t hash = 0xcbf29ce484222325u;
+    std::uint64_t statehash = hash;
     auto mix = [&hash](int value) {
         hash = (hash ^ static_cast<std::uint32_t>(value)) * 0x100000001b3u;
+    };
+    auto mixstate = [&statehash](double value) {
+        statehash = (statehash ^ std::bit_cast<std::uint64_t>(value)) * 0x100000001b3u;
     };
     int escapes = 0;
     for (int i = 0; i < 30000; ++i) {
@@ -34,9 +41,13 @@ TEST(FlightGolden, ThirtyThousandStepsFromSeed1000) {
         mix(pixel.x);
         mix(pixel.y);
         mix(pixel.colour);
+        for (double value : {s.x, s.y, s.vx, s.vy}) {
+            mixstate(value);
+        }
     }
     EXPECT_EQ(escapes, 44);
     EXPECT_EQ(hash, 0xc84bd0c4176684feu);
+    EXPECT_EQ(statehash, 0x9ba878b036f62e85u);
     EXPECT_EQ(s.x, 0x1.28c9596a78941p+9);
     EXPECT_EQ(s.y, 0x1.7ea48fbfffdb7p+7);
     EXPECT_EQ(s.vx, -0x1.669f42c6d006ep+5);

@@ -165,3 +165,16 @@ TEST(FlightStep, DegenerateStepsEndTheFlightInsteadOfPlottingNonsense) {
     runaway.vx = std::numeric_limits<double>::max();
     EXPECT_EQ(advanceprobe(runaway, pixel), stepresult::escaped);
 }
+
+TEST(FlightStep, TheRootIsRoundedOnceWhenStored) {
+    // 75² + 72² = 10809, whose root lies so near a double's halfway point
+    // that rounding it first to 64 bits and then to 53 ends one unit lower
+    // (0x1.9fdd886b151a6p+6) than rounding it to 53 bits at once
+    // (0x1.9fdd886b151a7p+6). The flight keeps the root as an extended
+    // intermediate, so the first is the distance, and it shows in the pull.
+    simstate s = nearoneplanet(75, 72);
+    trailpixel pixel{};
+    ASSERT_EQ(advanceprobe(s, pixel), stepresult::plotted);
+    EXPECT_EQ(s.ax, -0x1.ad2ede18c2eb5p-4); // a rounded-at-once root gives ...eb1p-4
+    EXPECT_EQ(s.ay, -0x1.9c040869b0e1ep-4); // and ...e1bp-4
+}

@@ -3,16 +3,19 @@
 the C++ code, with numpy's 80-bit long double for the intermediates. It
 printed the expected values of tests/flight_golden_test.cpp:
 
-    /usr/bin/python3 tests/reference/flight_reference.py   (needs python3-numpy)
+    /usr/bin/python3 tests/reference/flight_reference.py [SEED PLANETS STEPS]
+
+(needs python3-numpy; the defaults are 1000 5 30000).
 """
 import math
+import sys
 import numpy as np
 
 E = np.longdouble
 D = np.float64
 assert np.finfo(E).nmant == 63, "needs x87 extended precision"
 
-SEED, PLANETS, STEPS = 1000, 5, 30000
+SEED, PLANETS, STEPS = (int(a) for a in sys.argv[1:4]) if len(sys.argv) == 4 else (1000, 5, 30000)
 
 
 class Random:
@@ -48,7 +51,17 @@ def launch():
 x, y, vx, vy = launch()
 dt = D(0.25)
 fnv = 0xCBF29CE484222325
+state_fnv = 0xCBF29CE484222325
 escapes = 0
+
+
+def mix(h, value):
+    return ((h ^ value) * 0x100000001B3) % 2**64
+
+
+def bits(d):
+    return int(np.array([d], dtype=D).view(np.uint64)[0])
+
 for _ in range(STEPS):
     x = D(E(x) + E(vx) * E(dt))
     y = D(E(y) + E(vy) * E(dt))
@@ -58,7 +71,7 @@ for _ in range(STEPS):
     for px, py, gm in planets:
         dx = D(E(x) - E(px))
         dy = D(E(y) - E(py))
-        dr = np.sqrt(D(E(dx) * E(dx) + E(dy) * E(dy)))
+        dr = D(np.sqrt(E(D(E(dx) * E(dx) + E(dy) * E(dy)))))
         if dr > 2000 or dr == 0:
             escaped = True
             break
@@ -71,15 +84,18 @@ for _ in range(STEPS):
         escapes += 1
         x, y, vx, vy = launch()
         continue
-    ddr = np.sqrt(D(E(ddx) * E(ddx) + E(ddy) * E(ddy)))
+    ddr = D(np.sqrt(E(D(E(ddx) * E(ddx) + E(ddy) * E(ddy)))))
     vx = D(E(vx) + E(ax) * E(dt))
     vy = D(E(vy) + E(ay) * E(dt))
     shade = E(ddr) / E(10)
     colour = math.ceil(D(shade)) if shade < 165 else rnd.below(15) + 1
     for value in (low16(math.ceil(x)), low16(math.ceil(y)), colour):
-        fnv = ((fnv ^ (value & 0xFFFFFFFF)) * 0x100000001B3) % 2**64
+        fnv = mix(fnv, value & 0xFFFFFFFF)
+    for value in (x, y, vx, vy):
+        state_fnv = mix(state_fnv, bits(value))
 
 print(f"steps {STEPS} escapes {escapes}")
 print(f"pixel hash 0x{fnv:016x}")
+print(f"state hash 0x{state_fnv:016x}")
 print(f"x {x.hex()} y {y.hex()} vx {vx.hex()} vy {vy.hex()}")
 print(f"random state {rnd.state}")
