@@ -1,4 +1,4 @@
-#include "screen/display.h"
+// One flight step: trail colours, escapes, the pull and the plotted point.
 #include "sim/flightstep.h"
 #include "sim/random.h"
 
@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -58,35 +59,70 @@ TEST(FlightStep, ColourZeroNeedsBothMinimaAtZero) {
 }
 
 TEST(FlightStep, FarLeftOfAPlanetTheColoursAreRandom) {
+    // Clock 777's next draw is colour 4, leaving the state at 454516446.
     for (double dx : {-1700.0, -1650.0}) {
         simstate s = nearoneplanet(dx, 0);
-        simstate reference = s;
         trailpixel pixel{};
         ASSERT_EQ(advanceprobe(s, pixel), stepresult::plotted);
-        EXPECT_EQ(pixel.colour, randbelow(reference, 15) + 1);
-        EXPECT_EQ(s.randstate, reference.randstate); // exactly one draw
+        EXPECT_EQ(pixel.colour, 4) << dx;
+        EXPECT_EQ(s.randstate, 454516446u) << dx << ": exactly one draw";
     }
 }
 
-TEST(FlightStep, EscapeBeyondTwoThousandPixels) {
-    simstate at = nearoneplanet(2000, 0);
-    trailpixel pixel{};
-    EXPECT_EQ(advanceprobe(at, pixel), stepresult::plotted);
-
-    simstate beyond = nearoneplanet(2000.001, 0);
-    EXPECT_EQ(advanceprobe(beyond, pixel), stepresult::escaped);
-    EXPECT_EQ(beyond.vx, 0.0);
-    EXPECT_EQ(beyond.vy, 0.0);
-}
-
-TEST(FlightStep, AnyOnePlanetFarAwayEndsTheFlight) {
-    simstate s = nearoneplanet(10, 10);
-    s.planets.planetcount = 2;
-    s.planets.planetx[1] = -1800;
-    s.planets.planety[1] = 200;
-    s.planets.planetgm[1] = 1329;
-    trailpixel pixel{};
-    EXPECT_EQ(advanceprobe(s, pixel), stepresult::escaped);
+TEST(FlightStep, WhichStepsEscape) {
+    struct planet {
+        std::int16_t x, y, gm;
+    };
+    constexpr double huge = std::numeric_limits<double>::max();
+    struct {
+        const char *what;
+        double x, y, vx;
+        std::vector<planet> planets;
+        stepresult result;
+    } const cases[] = {
+        {"2000 pixels across", 2300, 200, 0, {{300, 200, 1570}}, stepresult::plotted},
+        {"2000 pixels down", 300, 2200, 0, {{300, 200, 1570}}, stepresult::plotted},
+        {"2000 pixels on a slant", 1500, 1800, 0, {{300, 200, 1570}}, stepresult::plotted},
+        {"2000.001 pixels across", 2300.001, 200, 0, {{300, 200, 1570}}, stepresult::escaped},
+        {"2000.001 pixels up", 300, -1800.001, 0, {{300, 200, 1570}}, stepresult::escaped},
+        {"near one planet, far from another",
+         310,
+         210,
+         0,
+         {{300, 200, 1570}, {-1800, 200, 1329}},
+         stepresult::escaped},
+        {"far from the first planet, near the second",
+         310,
+         210,
+         0,
+         {{-1800, 200, 1329}, {300, 200, 1570}},
+         stepresult::escaped},
+        // Degenerate steps end the flight instead of plotting nonsense.
+        {"on a planet centre", 300, 200, 0, {{300, 200, 1570}}, stepresult::escaped},
+        {"so close that 1/dr^3 overflows", 1e-110, 0, 0, {{0, 0, 1570}}, stepresult::escaped},
+        {"a position beyond the doubles", huge, 0, huge, {}, stepresult::escaped},
+    };
+    for (const auto &c : cases) {
+        simstate s{};
+        s.dt = 0.25;
+        s.x = c.x;
+        s.y = c.y;
+        s.vx = c.vx;
+        seedrandom(s, 777);
+        s.planets.planetcount = static_cast<std::int16_t>(c.planets.size());
+        for (std::size_t i = 0; i < c.planets.size(); ++i) {
+            s.planets.planetx[i] = c.planets[i].x;
+            s.planets.planety[i] = c.planets[i].y;
+            s.planets.planetgm[i] = c.planets[i].gm;
+        }
+        trailpixel pixel{};
+        EXPECT_EQ(advanceprobe(s, pixel), c.result) << c.what;
+        if (c.result == stepresult::escaped) {
+            EXPECT_EQ(s.vx, c.vx) << c.what << ": the velocity is not updated";
+            EXPECT_EQ(s.vy, 0.0) << c.what;
+            EXPECT_EQ(s.randstate, 777u) << c.what << ": no colour drawn";
+        }
+    }
 }
 
 TEST(FlightStep, NoPlanetsKeepTheVelocityAndPlotYellow) {
@@ -145,25 +181,6 @@ TEST(FlightStep, PlotCoordinatesAreCeilingsCutTo16Bits) {
         EXPECT_EQ(pixel.x, c.plotted) << c.x;
         EXPECT_EQ(pixel.y, c.plotted) << c.x;
     }
-}
-
-TEST(FlightStep, DegenerateStepsEndTheFlightInsteadOfPlottingNonsense) {
-    trailpixel pixel{};
-
-    simstate oncentre = nearoneplanet(0, 0);
-    EXPECT_EQ(advanceprobe(oncentre, pixel), stepresult::escaped);
-    EXPECT_EQ(oncentre.vx, 0.0);
-
-    // So close that 1/dr^3 overflows: the new velocity would be infinite.
-    simstate grazing = nearoneplanet(1e-110, 0);
-    EXPECT_EQ(advanceprobe(grazing, pixel), stepresult::escaped);
-    EXPECT_EQ(grazing.vx, 0.0);
-
-    simstate runaway{};
-    runaway.dt = 0.25;
-    runaway.x = std::numeric_limits<double>::max();
-    runaway.vx = std::numeric_limits<double>::max();
-    EXPECT_EQ(advanceprobe(runaway, pixel), stepresult::escaped);
 }
 
 TEST(FlightStep, TheRootIsRoundedOnceWhenStored) {

@@ -1,8 +1,12 @@
-#include "screen/display.h"
+// The planet field a clock generates: strengths, centres and draws taken,
+// against tables from the independent reference
+// (tests/reference/flight_reference.py field CLOCK COUNT 0).
 #include "sim/planets.h"
 #include "sim/random.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 TEST(Planets, StrengthFromTheRandomFactors) {
     struct {
@@ -13,24 +17,46 @@ TEST(Planets, StrengthFromTheRandomFactors) {
     }
 }
 
-TEST(Planets, GenerationDrawsFourValuesAPlanetWithinTheRanges) {
-    simstate s{};
-    seedrandom(s, 4242);
-    s.planets.planetcount = 20;
-    generateplanets(s);
-
-    simstate reference{};
-    seedrandom(reference, 4242);
-    for (int i = 0; i < 20; ++i) {
-        const int t2 = randbelow(reference, 20) + 46;
-        const int t3 = randbelow(reference, 4) + 1;
-        EXPECT_EQ(s.planets.planetgm[i], planetstrength(t2, t3));
-        EXPECT_EQ(s.planets.planetx[i], randbelow(reference, 600) + 41);
-        EXPECT_EQ(s.planets.planety[i], randbelow(reference, 450) + 31);
-        EXPECT_GE(s.planets.planetgm[i], 1329);
-        EXPECT_LE(s.planets.planetgm[i], 10614);
+TEST(Planets, FieldsOfKnownClocks) {
+    struct planet {
+        int x, y, gm;
+    };
+    struct {
+        std::time_t clock;
+        std::vector<planet> planets;
+        std::uint32_t randstate; // after the four draws of every planet
+    } const cases[] = {
+        {4242,
+         {{544, 387, 2415}, {427, 118, 9657}, {137, 168, 3939}, {477, 385, 4162}, {406, 116, 6122},
+          {332, 450, 2658}, {611, 195, 4674}, {102, 446, 3397}, {533, 393, 1570}, {544, 114, 3663},
+          {146, 194, 4674}, {71, 439, 7325},  {558, 113, 1570}, {232, 156, 3397}, {235, 381, 1570},
+          {469, 195, 2337}, {293, 347, 7057}, {151, 300, 4226}, {267, 421, 9044}, {78, 440, 7717}},
+         1955989570u},
+        // The top of every range at once: a centre one past the last
+        // visible column and row, and the strongest planet.
+        {57679,
+         {{476, 315, 4081}, {477, 407, 4710}, {434, 46, 2261}, {603, 111, 1447}, {640, 480, 10614}},
+         2145799051u},
+        // The bottom of every range: the weakest planet, the centre at (41, 31).
+        {36146,
+         {{388, 414, 1329}, {225, 371, 2775}, {436, 88, 2658}, {62, 450, 7057}, {41, 31, 3800}},
+         2157630u},
+    };
+    for (const auto &c : cases) {
+        simstate s{};
+        seedrandom(s, c.clock);
+        s.planets.planetcount = static_cast<std::int16_t>(c.planets.size());
+        generateplanets(s);
+        for (std::size_t i = 0; i < c.planets.size(); ++i) {
+            EXPECT_EQ(s.planets.planetx[i], c.planets[i].x) << c.clock << " planet " << i;
+            EXPECT_EQ(s.planets.planety[i], c.planets[i].y) << c.clock << " planet " << i;
+            EXPECT_EQ(s.planets.planetgm[i], c.planets[i].gm) << c.clock << " planet " << i;
+        }
+        for (std::size_t i = c.planets.size(); i < 20; ++i) {
+            EXPECT_EQ(s.planets.planetgm[i], 0) << c.clock << ": entry " << i << " untouched";
+        }
+        EXPECT_EQ(s.randstate, c.randstate) << c.clock;
     }
-    EXPECT_EQ(s.randstate, reference.randstate);
 }
 
 TEST(Planets, NoPlanetsDrawNoRandomValues) {

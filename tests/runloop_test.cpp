@@ -1,27 +1,9 @@
+// The run loop through its trace and state: start-up, keys, launches, escapes.
 #include "runscript.h"
-#include "sim/random.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-namespace {
-
-// Launch points the random source gives for the n-th launch (from 1) of a run
-// with no planets.
-std::pair<int, int> launchpoint(std::time_t clock, int n) {
-    simstate s{};
-    seedrandom(s, clock);
-    int x = 0, y = 0;
-    for (int i = 0; i < n; ++i) {
-        x = randbelow(s, 640) + 1;
-        y = randbelow(s, 480) + 1;
-        randbelow(s, 15);
-    }
-    return {x, y};
-}
-
-} // namespace
 
 TEST(RunLoop, KicksAddUpAndStopClearsTheVelocity) {
     // An empty field: nothing pulls, nothing escapes.
@@ -55,11 +37,12 @@ TEST(RunLoop, EveryKeypadDirection) {
 }
 
 TEST(RunLoop, SpaceRelaunchesFromANewPointAndKeepsTheTrail) {
+    // Clock 4321 launches first at (427, 275), then at (605, 149).
     scriptedrun run = runscript("key:54 steps:3 key:32", {"-1"}, 4321);
-    const auto [x, y] = launchpoint(4321, 2);
-    EXPECT_EQ(run.state.startx, x);
-    EXPECT_EQ(run.state.starty, y);
-    EXPECT_EQ(run.state.x, x);
+    EXPECT_EQ(run.state.startx, 605);
+    EXPECT_EQ(run.state.starty, 149);
+    EXPECT_EQ(run.state.x, 605.0);
+    EXPECT_EQ(run.state.y, 149.0);
     EXPECT_EQ(run.state.vx, 0.0);
     EXPECT_EQ(run.trace.find("cleardevice"), std::string::npos);
 }
@@ -75,37 +58,25 @@ TEST(RunLoop, EnterChangesNothingInTheFlight) {
 }
 
 TEST(RunLoop, StartUpDrawsThePlanetsTwiceThenFlies) {
+    // Clock 77 gives planets (343, 71) and (544, 150), both of strength
+    // above 7000, then the launch point (31, 440) and outline colour 15.
     const scriptedrun run = runscript("steps:1 key:113", {"2"}, 77);
-    const std::vector<std::string> lines = tracelines(run.trace);
-    const planettable &p = run.state.planets;
-    ASSERT_EQ(p.planetcount, 2);
-    std::vector<std::string> expected = {"initgraph 9 2"};
-    auto planets = [&] {
-        for (int i = 0; i < 2; ++i) {
-            expected.push_back("setcolor 10");
-            expected.push_back("circle " + std::to_string(p.planetx[i]) + " " +
-                               std::to_string(p.planety[i]) + " " +
-                               std::to_string(p.planetgm[i] / 1000));
-            expected.push_back("putpixel " + std::to_string(p.planetx[i]) + " " +
-                               std::to_string(p.planety[i]) + " 10");
-        }
+    const std::vector<std::string> planets = {
+        "setcolor 10", "circle 343 71 7",  "putpixel 343 71 10",
+        "setcolor 10", "circle 544 150 7", "putpixel 544 150 10",
     };
-    planets();
-    simstate reference{};
-    seedrandom(reference, 77);
-    for (int i = 0; i < 4 * 2 + 2; ++i) {
-        drawrandom(reference);
-    }
-    expected.push_back("setcolor " + std::to_string(randbelow(reference, 15) + 1));
-    planets();
-    // One step from rest plots the launch point itself.
-    const std::string first = "putpixel " + std::to_string(run.state.startx) + " " +
-                              std::to_string(run.state.starty) + " ";
-    ASSERT_EQ(lines.size(), expected.size() + 3) << run.trace;
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()), expected);
-    EXPECT_EQ(lines[expected.size()].rfind(first, 0), 0u) << lines[expected.size()];
-    EXPECT_EQ(lines[expected.size() + 1], "closegraph");
-    EXPECT_EQ(lines[expected.size() + 2], "restorecrtmode");
+    std::vector<std::string> expected = {"initgraph 9 2"};
+    expected.insert(expected.end(), planets.begin(), planets.end());
+    expected.push_back("setcolor 15");
+    expected.insert(expected.end(), planets.begin(), planets.end());
+    // One step from rest plots the launch point itself; ddx -513 and ddy
+    // 290 give ddr 589.3, colour 59.
+    expected.push_back("putpixel 31 440 59");
+    expected.push_back("closegraph");
+    expected.push_back("restorecrtmode");
+    EXPECT_EQ(tracelines(run.trace), expected);
+    EXPECT_EQ(run.state.startx, 31);
+    EXPECT_EQ(run.state.starty, 440);
 }
 
 TEST(RunLoop, KeysWithoutACommandEndTheRun) {

@@ -4,7 +4,6 @@
 #include "scenario/scenario.h"
 #include "screen/driver.h"
 #include "screen/screen.h"
-#include "sim/random.h"
 
 #include <gtest/gtest.h>
 
@@ -256,18 +255,14 @@ TEST_F(Scenario, LoadingShortFiles) {
 TEST_F(Scenario, ALoadDrawsOneRandomValueForTheOutlineColour) {
     writefile("scenario", {1, 0, 2, 0, 0, 0});
     std::string err;
+    // Clock 555: two planets and a launch leave the random state at
+    // 574360022; the next draw gives colour 6 and state 2896772431.
     const scriptedrun r = run("key:76 text:scenario", {"2"}, err, 555);
-    simstate expected{};
-    seedrandom(expected, 555);
-    for (int i = 0; i < 4 * 2 + 3; ++i) { // two planets, one launch
-        drawrandom(expected);
-    }
-    const int colour = randbelow(expected, 15) + 1;
-    EXPECT_EQ(r.state.randstate, expected.randstate);
+    EXPECT_EQ(r.state.randstate, 2896772431u);
     const std::vector<std::string> lines = tracelines(r.trace);
     const auto prompt = std::find(lines.begin(), lines.end(), "text Load what file?");
     ASSERT_GE(std::distance(prompt, lines.end()), 1 + 8 + 1);
-    EXPECT_EQ(prompt[1 + 8], "setcolor " + std::to_string(colour)) << "right after the name";
+    EXPECT_EQ(prompt[1 + 8], "setcolor 6") << "right after the name";
 }
 
 TEST_F(Scenario, ALoadThatCannotReadChangesNothing) {

@@ -6,6 +6,14 @@ printed the expected values of tests/flight_golden_test.cpp:
     /usr/bin/python3 tests/reference/flight_reference.py [SEED PLANETS STEPS]
 
 (needs python3-numpy; the defaults are 1000 5 30000).
+
+The field mode prints, for a clock, the planets it generates, the launch
+points that follow and any further random trail colours, each with the
+random state after it. It gave the planet tables of tests/planets_test.cpp
+and the launch points, outline colours and random states of the run loop,
+flight step and scenario key tests:
+
+    /usr/bin/python3 tests/reference/flight_reference.py field SEED PLANETS LAUNCHES [COLOURS]
 """
 import math
 import sys
@@ -15,7 +23,6 @@ E = np.longdouble
 D = np.float64
 assert np.finfo(E).nmant == 63, "needs x87 extended precision"
 
-SEED, PLANETS, STEPS = (int(a) for a in sys.argv[1:4]) if len(sys.argv) == 4 else (1000, 5, 30000)
 
 
 class Random:
@@ -32,19 +39,46 @@ def low16(v):
     return v - 0x10000 if v >= 0x8000 else v
 
 
+def field(rnd, count):
+    planets = []
+    for _ in range(count):
+        t2 = rnd.below(20) + 46
+        t3 = rnd.below(4) + 1
+        gm = math.ceil(0.628 * t2 * t2 * t3)
+        planets.append((rnd.below(600) + 41, rnd.below(450) + 31, gm))
+    return planets
+
+
+def launchpoint(rnd):
+    """The launch point and the outline colour drawn after it."""
+    sx = rnd.below(640) + 1
+    sy = rnd.below(480) + 1
+    return sx, sy, rnd.below(15) + 1
+
+
+def printfield(seed, count, launches, colours):
+    rnd = Random(seed)
+    for i, (px, py, gm) in enumerate(field(rnd, count)):
+        print(f"planet {i} x {px} y {py} gm {gm} radius {gm // 1000}")
+    print(f"random state {rnd.state}")
+    for i in range(launches):
+        sx, sy, colour = launchpoint(rnd)
+        print(f"launch {i + 1} x {sx} y {sy} colour {colour} random state {rnd.state}")
+    for _ in range(colours):
+        print(f"colour {rnd.below(15) + 1} random state {rnd.state}")
+
+
+if len(sys.argv) > 1 and sys.argv[1] == "field":
+    printfield(*(int(a) for a in sys.argv[2:5]), int(sys.argv[5]) if len(sys.argv) == 6 else 0)
+    sys.exit(0)
+
+SEED, PLANETS, STEPS = (int(a) for a in sys.argv[1:4]) if len(sys.argv) == 4 else (1000, 5, 30000)
 rnd = Random(SEED)
-planets = []
-for _ in range(PLANETS):
-    t2 = rnd.below(20) + 46
-    t3 = rnd.below(4) + 1
-    gm = math.ceil(0.628 * t2 * t2 * t3)
-    planets.append((rnd.below(600) + 41, rnd.below(450) + 31, gm))
+planets = field(rnd, PLANETS)
 
 
 def launch():
-    sx = rnd.below(640) + 1
-    sy = rnd.below(480) + 1
-    rnd.below(15)
+    sx, sy, _ = launchpoint(rnd)
     return [D(sx), D(sy), D(0), D(0)]
 
 
