@@ -1,9 +1,14 @@
+// The raster and keyboard behind the BGI-named calls.
+#include "circletable.h"
 #include "screen/driver.h"
 #include "screen/screen.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -65,6 +70,31 @@ TEST_F(Screen, CircleOutlineReachesItsRadiusAcrossAndDown) {
     std::memcpy(once, display.pixel, sizeof once);
     circle(100, 100, 7);
     EXPECT_EQ(std::memcmp(once, display.pixel, sizeof once), 0) << "drawing twice changes nothing";
+}
+
+TEST_F(Screen, CircleOutlinesArePixelExact) {
+    constexpr int cx = 100, cy = 120;
+    for (const circleoutline &outline : circleoutlines) {
+        const int r = outline.radius;
+        cleardevice();
+        setcolor(10);
+        circle(cx, cy, r);
+        std::vector<std::string> drawn;
+        int expectedlit = 0;
+        for (int y = cy - r; y <= cy + r; ++y) {
+            std::string row;
+            for (int x = cx - r; x <= cx + r; ++x) {
+                row += at(x, y) == 10 ? '#' : at(x, y) == 0 ? '.' : '?';
+            }
+            drawn.push_back(row);
+        }
+        for (const char *row : outline.rows) {
+            expectedlit += static_cast<int>(std::count(row, row + std::strlen(row), '#'));
+        }
+        EXPECT_EQ(drawn, std::vector<std::string>(outline.rows.begin(), outline.rows.end()))
+            << "radius " << r;
+        EXPECT_EQ(lit(), expectedlit) << "radius " << r << ": nothing outside its square";
+    }
 }
 
 TEST_F(Screen, CircleOfRadiusZeroIsItsCentreAndNegativeIsNothing) {
