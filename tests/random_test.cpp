@@ -21,7 +21,7 @@ TEST(Random, SeedKeepsOnlyTheLow16BitsOfTheClock) {
 TEST(Random, RandbelowScalesTheDrawAndStaysInRange) {
     simstate s{};
     seedrandom(s, 12345);
-    EXPECT_EQ(randbelow(s, 640), 15301 * 640 / 32768);
+    EXPECT_EQ(randbelow(s, 640), 298); // 15301 * 640 / 32768, cut toward zero
 
     const int bounds[] = {1, 4, 15, 20, 450, 480, 600, 640};
     for (int n : bounds) {

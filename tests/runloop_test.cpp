@@ -90,10 +90,17 @@ TEST(RunLoop, KeysWithoutACommandEndTheRun) {
 
 TEST(RunLoop, AnEscapeStartsANewFlightAndKeepsTheOldTrail) {
     // A probe far from a lone planet falls in and slings out well past 2000
-    // pixels; count the launches in the trace of a long unkeyed run.
+    // pixels. The independent reference (flight_reference.py 31337 1 200000)
+    // counts 421 escapes in these steps and ends at this state.
     const scriptedrun run = runscript("steps:200000", {"1"}, 31337);
     const std::vector<std::string> lines = tracelines(run.trace);
-    const auto redraws = std::count(lines.begin(), lines.end(), "setcolor 10");
-    EXPECT_GE(redraws, 3) << "at least one escape after the two start-up drawings";
+    const auto outlines = std::count_if(
+        lines.begin(), lines.end(), [](const std::string &l) { return l.starts_with("circle "); });
+    EXPECT_EQ(outlines, 2 + 421) << "the two start-up drawings, then one after every escape";
     EXPECT_EQ(run.trace.find("cleardevice"), std::string::npos);
+    EXPECT_EQ(run.state.x, 0x1.896b572175882p+8);
+    EXPECT_EQ(run.state.y, 0x1.5e3cf69a832bap+8);
+    EXPECT_EQ(run.state.vx, 0x1.8e8a190d5d4d9p+0);
+    EXPECT_EQ(run.state.vy, -0x1.e2e0aed1853acp-2);
+    EXPECT_EQ(run.state.randstate, 526575776u);
 }

@@ -105,10 +105,15 @@ TEST_F(Scenario, TwoSavesInARowAreIdentical) {
     const scriptedrun r = run("steps:50 key:83 key:115", {"5"}, err);
     EXPECT_EQ(err, "");
     EXPECT_EQ(entries(dir), (std::vector<std::string>{"orbisavA", "orbisavB"}));
-    const bytes a = readfile("orbisavA");
-    EXPECT_EQ(a.size(), 36u);
-    EXPECT_EQ(a, readfile("orbisavB"));
-    EXPECT_EQ(a[0] | a[1] << 8, r.state.startx);
+    // Clock 1000: the launch point (5, 353) and five planets.
+    bytes expected;
+    for (int word : {5, 353, 5, 147, 239, 4081, 628, 185, 7599, 548, 380, 4674, 524, 368, 2894, 566,
+                     274, 4373}) {
+        expected.push_back(static_cast<unsigned char>(word & 0xff));
+        expected.push_back(static_cast<unsigned char>(word >> 8));
+    }
+    EXPECT_EQ(readfile("orbisavA"), expected);
+    EXPECT_EQ(readfile("orbisavB"), expected);
     EXPECT_STREQ(r.state.savetemp, "C");
 }
 

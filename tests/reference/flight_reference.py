@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """An independent model of a flight, written from the rules rather than from
 the C++ code, with numpy's 80-bit long double for the intermediates. It
-printed the expected values of tests/flight_golden_test.cpp:
+printed the expected values of tests/flight_golden_test.cpp, and with
+31337 1 200000 those of the run loop's escape test:
 
     /usr/bin/python3 tests/reference/flight_reference.py [SEED PLANETS STEPS]
 
