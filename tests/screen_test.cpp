@@ -1,3 +1,4 @@
+#include "screen/display.h"
 #include "screen/driver.h"
 #include "screen/screen.h"
 
@@ -118,6 +119,6 @@ TEST_F(Screen, KeyBufferKeepsOrderAndDropsWhenFull) {
         ASSERT_TRUE(keywaiting());
         EXPECT_EQ(readkey(), code);
     }
-    display.pollcountdown = 1000;
+    setpollcountdown(1000);
     EXPECT_FALSE(keywaiting());
 }
