@@ -1,3 +1,5 @@
+// The display operations on the raster, and the key buffer between the
+// drivers that fill it and the run that reads it.
 #include "screen/screen.h"
 
 #include "screen/display.h"

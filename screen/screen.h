@@ -1,6 +1,8 @@
 // The display and keyboard that the simulation draws on and reads from: a
 // 640x480 raster of 16 colours under the BGI operation names, and a console
 // keyboard with text output. The platform behind them is a screendriver.
+// This is all the simulation sees of the layer; drivers and the programs
+// that run them use screen/driver.h.
 #pragma once
 
 #include "screen/keyqueue.h"

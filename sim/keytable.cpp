@@ -1,3 +1,4 @@
+// The key command table: one row for each key code that has a command.
 #include "sim/keytable.h"
 
 #include "scenario/scenario.h"
