@@ -122,3 +122,31 @@ TEST_F(Screen, KeyBufferKeepsOrderAndDropsWhenFull) {
     setpollcountdown(1000);
     EXPECT_FALSE(keywaiting());
 }
+
+namespace {
+
+// A keyboard on which "ab" is typed and then the window is closed.
+void typeandclose(bool) {
+    if (runclosed()) {
+        return;
+    }
+    if (keyqueue.tail == 0) {
+        pushkey('a');
+        pushkey('b');
+    } else {
+        closerun();
+    }
+}
+constexpr screendriver closing = {nothing, nothing, typeandclose, nothing};
+
+} // namespace
+
+TEST(ScreenClosed, ReadsSayTheRunWasClosed) {
+    registerbgidriver(&closing);
+    initgraph(9, 2, "");
+    char line[8] = "zzzzzzz";
+    EXPECT_FALSE(readline(line, sizeof line)) << "no Enter came";
+    EXPECT_STREQ(line, "ab") << "what was typed stays";
+    EXPECT_EQ(readkey(), -1);
+    EXPECT_TRUE(keywaiting()) << "the flight stops to read the close";
+}
