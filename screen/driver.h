@@ -32,6 +32,10 @@ struct screendriver {
 // controller would.
 void pushkey(int code);
 
+inline bool keybuffered() {
+    return keyqueue.head != keyqueue.tail;
+}
+
 // One place is always left free, so that a full buffer differs from an empty one.
 inline bool keybufferroom() {
     return (keyqueue.tail + 1) % keybuffersize != keyqueue.head;

@@ -19,7 +19,3 @@ extern keybuffer keyqueue;
 // Asks the driver for input; true when a key code is waiting afterwards or
 // the run was closed.
 bool polldriver();
-
-inline bool keybuffered() {
-    return keyqueue.head != keyqueue.tail;
-}

@@ -24,7 +24,7 @@ void restorecrtmode();
 // True at once when a key code is waiting. Cheap enough to run before every
 // flight step: the driver is asked only when the countdown it set runs out.
 inline bool keywaiting() {
-    if (keybuffered()) {
+    if (keyqueue.head != keyqueue.tail) {
         return true;
     }
     if (--keyqueue.pollcountdown > 0) {
