@@ -1,6 +1,7 @@
-// The flight with no key test and no display call: the yardstick that the
-// benchmarks hold the run loop against. Launches draw the same random values
-// as the run loop's, so both fly the same flights.
+// The flight with no key test and no trail drawn: the yardstick that the
+// benchmarks hold the run loop against. Launches are the run loop's own
+// (their one display call, the outline colour, comes once a flight), so both
+// fly the same flights.
 #pragma once
 
 #include "sim/flightstep.h"
@@ -16,7 +17,7 @@ inline void startbareflight(simstate &s, int planets, std::time_t seed) {
     seedrandom(s, seed);
     s.planets.planetcount = static_cast<std::int16_t>(planets);
     generateplanets(s);
-    placeprobe(s);
+    newlaunch(s);
 }
 
 // Flies steps steps; returns a sum of the trail pixels, for the caller to
@@ -26,7 +27,7 @@ inline int bareflight(simstate &s, long long steps) {
     for (long long i = 0; i < steps; ++i) {
         trailpixel pixel;
         if (advanceprobe(s, pixel) == stepresult::escaped) {
-            placeprobe(s);
+            newlaunch(s);
         } else {
             checksum += pixel.x + pixel.y + pixel.colour;
         }

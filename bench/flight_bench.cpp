@@ -1,7 +1,7 @@
 // Steps per second of the whole headless run loop (key test, step, plot)
-// against the bare step arithmetic with no display call, and their ratio.
+// against the bare step arithmetic with no key test and no trail, and their ratio.
 #include "bench/bareflight.h"
-#include "screen/headless/keyscript.h"
+#include "screen/script/keyscript.h"
 #include "sim/runloop.h"
 
 #include <benchmark/benchmark.h>

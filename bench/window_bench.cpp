@@ -3,8 +3,8 @@
 // queue to the run loop. Needs a display; under Xvfb:
 //   xvfb-run -a -s '-screen 0 1600x1200x24' build/bench/flyby_window_bench
 #include "bench/bareflight.h"
-#include "screen/display.h"
 #include "screen/driver.h"
+#include "screen/window/activity.h"
 #include "screen/window/window.h"
 #include "sim/runloop.h"
 
@@ -78,20 +78,20 @@ void measuredpoll() {
     const auto pollstart = clock::now();
     m.window->poll();
     m.polltime += since(pollstart);
-    m.handedout = display.pollcountdown;
+    m.handedout = pollcountdownleft();
     if (m.keysent >= 0 && keybuffered()) {
         m.delays.push_back(since(m.start) - m.keysent);
         m.keysent = -1;
     }
     if (now >= seconds) {
-        display.quitting = true;
+        closerun();
     }
 }
 
 void measuredopen() {
     m.window->open();
     m.start = clock::now();
-    m.handedout = display.pollcountdown;
+    m.handedout = pollcountdownleft();
 }
 
 void waitkey(bool inlinput) {

@@ -1,9 +1,9 @@
 // flyby-headless: the program's own run loop against a scripted keyboard and
 // the in-memory raster, for exact replays, pictures and traces.
 #include "headless/options.h"
-#include "screen/display.h"
-#include "screen/headless/keyscript.h"
-#include "screen/headless/pngfile.h"
+#include "screen/driver.h"
+#include "screen/pngfile.h"
+#include "screen/script/keyscript.h"
 #include "sim/runloop.h"
 
 #include <cerrno>
@@ -20,12 +20,41 @@ int fail(const std::string &file, const std::string &reason) {
     return 1;
 }
 
-bool readfile(const std::string &path, std::string &text) {
+// Like every call here that can fail: true when done, else false with the
+// reason in error.
+bool readfile(const std::string &path, std::string &text, std::string &error) {
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     std::ostringstream contents;
     contents << in.rdbuf();
     text = contents.str();
-    return in.good() || in.eof();
+    if (in.good() || in.eof()) {
+        return true;
+    }
+    error = errno ? std::strerror(errno) : "cannot be read";
+    return false;
+}
+
+bool opentrace(const std::string &path, std::FILE *&trace, std::string &error) {
+    trace = std::fopen(path.c_str(), "w");
+    if (!trace) {
+        error = std::strerror(errno);
+        return false;
+    }
+    static char buffer[1 << 16];
+    std::setvbuf(trace, buffer, _IOFBF, sizeof buffer);
+    return true;
+}
+
+bool closetrace(std::FILE *trace, std::string &error) {
+    errno = 0;
+    const bool written = std::fflush(trace) == 0 && std::ferror(trace) == 0;
+    const int writeerror = errno;
+    if (std::fclose(trace) != 0 || !written) {
+        error = writeerror ? std::strerror(writeerror) : "write error";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -43,11 +72,8 @@ int main(int argc, char **argv) {
     }
 
     std::string source = options.keys.value_or("");
-    if (options.keysfile) {
-        errno = 0;
-        if (!readfile(*options.keysfile, source)) {
-            return fail(*options.keysfile, errno ? std::strerror(errno) : "cannot be read");
-        }
+    if (options.keysfile && !readfile(*options.keysfile, source, error)) {
+        return fail(*options.keysfile, error);
     }
     keyscript script;
     if (!parsekeyscript(source, script, error)) {
@@ -57,13 +83,10 @@ int main(int argc, char **argv) {
 
     std::FILE *trace = nullptr;
     if (options.trace) {
-        trace = std::fopen(options.trace->c_str(), "w");
-        if (!trace) {
-            return fail(*options.trace, std::strerror(errno));
+        if (!opentrace(*options.trace, trace, error)) {
+            return fail(*options.trace, error);
         }
-        static char buffer[1 << 16];
-        std::setvbuf(trace, buffer, _IOFBF, sizeof buffer);
-        display.trace = trace;
+        settrace(trace);
     }
 
     std::vector<const char *> programargs = {"flyby"};
@@ -77,12 +100,9 @@ int main(int argc, char **argv) {
                                 scripteddriver(script), now);
 
     if (trace) {
-        display.trace = nullptr;
-        errno = 0;
-        const bool written = std::fflush(trace) == 0 && std::ferror(trace) == 0;
-        const int writeerror = errno;
-        if (std::fclose(trace) != 0 || !written) {
-            return fail(*options.trace, writeerror ? std::strerror(writeerror) : "write error");
+        settrace(nullptr);
+        if (!closetrace(trace, error)) {
+            return fail(*options.trace, error);
         }
     }
     if (options.png && !writeraster(options.png->c_str(), error)) {

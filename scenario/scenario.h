@@ -1,7 +1,11 @@
-// The key commands that save and load scenarios, with the names saves use.
+// The key commands that save and load scenarios, with the names saves use,
+// and the scenario files on disk that they read and write.
 #pragma once
 
+#include "scenario/scenariofile.h"
 #include "sim/state.h"
+
+#include <cstddef>
 
 // "S": writes the planet table and the launch point to "orbisav" followed by
 // savetemp, in the current directory, and advances savetemp. A save that
@@ -18,3 +22,26 @@ void loadscenario(simstate &s);
 // "ZZ", "AAA": capital letters only, never one used before. It becomes
 // empty when the suffix has no room left to grow.
 void advancesuffix(char (&suffix)[savetempsize]);
+
+// The files themselves, with plain POSIX calls: they allocate nothing, and a
+// save needs fsync and rename, which stdio does not offer. Each returns true
+// when done, else false with the errno of the failure in error.
+
+// Reads the first bytes of the open file fd, up to scenariomaxbytes, into
+// bytes; size is how many it held. A directory fails here, with EISDIR.
+bool readscenario(int fd, unsigned char (&bytes)[scenariomaxbytes], std::size_t &size, int &error);
+
+// Opens the file called name and reads it as readscenario does.
+bool readscenariofile(const char *name, unsigned char (&bytes)[scenariomaxbytes], std::size_t &size,
+                      int &error);
+
+// Puts size bytes in the file called name, in the current directory, so that
+// the name only ever holds a whole file: a temporary file beside it is
+// written, synced and renamed over the name. A symbolic link at the name is
+// replaced, not followed. On failure the name is untouched and no temporary
+// file remains.
+bool writescenario(const char *name, const unsigned char *bytes, std::size_t size, int &error);
+
+// The one-line message of a failed save or load on stderr, for instance
+// flyby: cannot load "orbisavQ": No such file or directory
+void scenariomessage(const char *verb, const char *name, int error);

@@ -1,4 +1,6 @@
-#include "scenario/scenarioio.h"
+// Scenario files on disk: reading them whole, and saves that never leave
+// half a file under the name.
+#include "scenario/scenario.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -52,7 +54,7 @@ void syncdirectory() {
 
 } // namespace
 
-int readscenario(int fd, unsigned char (&bytes)[scenariomaxbytes], std::size_t &size) {
+bool readscenario(int fd, unsigned char (&bytes)[scenariomaxbytes], std::size_t &size, int &error) {
     size = 0;
     while (size < scenariomaxbytes) {
         const ssize_t got = read(fd, bytes + size, scenariomaxbytes - size);
@@ -60,35 +62,37 @@ int readscenario(int fd, unsigned char (&bytes)[scenariomaxbytes], std::size_t &
             if (errno == EINTR) {
                 continue;
             }
-            return errno;
+            error = errno;
+            return false;
         }
         if (got == 0) {
             break;
         }
         size += static_cast<std::size_t>(got);
     }
-    return 0;
+    return true;
 }
 
-int readscenariofile(const char *name, unsigned char (&bytes)[scenariomaxbytes],
-                     std::size_t &size) {
+bool readscenariofile(const char *name, unsigned char (&bytes)[scenariomaxbytes], std::size_t &size,
+                      int &error) {
     size = 0;
     const int fd = open(name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        return errno;
+        error = errno;
+        return false;
     }
-    const int error = readscenario(fd, bytes, size);
+    const bool done = readscenario(fd, bytes, size, error);
     close(fd);
-    return error;
+    return done;
 }
 
-int writescenario(const char *name, const unsigned char *bytes, std::size_t size) {
+bool writescenario(const char *name, const unsigned char *bytes, std::size_t size, int &error) {
     // Beside the name: a rename is atomic only within one file system.
     char temp[fnamesize + 40];
-    int error = 0;
+    error = 0;
     const int fd = createtemp(name, temp, error);
     if (fd < 0) {
-        return error;
+        return false;
     }
     error = writeall(fd, bytes, size);
     if (error == 0 && fsync(fd) != 0) {
@@ -102,10 +106,10 @@ int writescenario(const char *name, const unsigned char *bytes, std::size_t size
     }
     if (error != 0) {
         unlink(temp);
-        return error;
+        return false;
     }
     syncdirectory();
-    return 0;
+    return true;
 }
 
 void scenariomessage(const char *verb, const char *name, int error) {

@@ -1,17 +1,62 @@
-// What a platform provides under the display: a window, or nothing at all
-// for headless runs. The raster itself is common to every driver.
+// The display's other side: what a platform provides under it (a window, or
+// a scripted keyboard), and what the drivers and the programs that run them
+// may do to it: push keys, pace the key test, close the run, read the raster
+// and trace the calls.
 #pragma once
+
+#include "screen/keyqueue.h"
+
+#include <cstdint>
+#include <cstdio>
+
+constexpr int screenwidth = 640;
+constexpr int screenheight = 480;
+
+using rasterpixels = std::uint8_t[screenheight][screenwidth]; // palette index 0..15
 
 struct screendriver {
     // Opens the platform display (initgraph).
     void (*open)();
     // Called when the key-test countdown runs out: gathers input into the
-    // key buffer (pushkey), shows the raster if a frame is due, and sets
-    // display.pollcountdown to at least 1.
+    // key buffer (pushkey), shows the raster if a frame is due, and sets the
+    // countdown (setpollcountdown) to at least 1.
     void (*poll)();
-    // Blocks until a key code is in the buffer or display.quitting is set.
+    // Blocks until a key code is in the buffer or the run is closed.
     // inlinput is true during line input.
     void (*waitkey)(bool inlinput);
     // Closes the platform display (closegraph).
     void (*close)();
 };
+
+// Puts one key code in the buffer; a full buffer drops it, as the keyboard
+// controller would.
+void pushkey(int code);
+
+inline bool keybuffered() {
+    return keyqueue.head != keyqueue.tail;
+}
+
+// One place is always left free, so that a full buffer differs from an empty one.
+inline bool keybufferroom() {
+    return (keyqueue.tail + 1) % keybuffersize != keyqueue.head;
+}
+
+// Key tests to hand out before the driver is asked again.
+inline void setpollcountdown(long long tests) {
+    keyqueue.pollcountdown = tests;
+}
+
+inline long long pollcountdownleft() {
+    return keyqueue.pollcountdown;
+}
+
+// The user closed the program: the buffer is emptied and every read from now
+// on says the run was closed, so the run ends at the next one.
+void closerun();
+bool runclosed();
+
+// The picture as it stands.
+const rasterpixels &raster();
+
+// When out is set, every display call is written to it, one line a call.
+void settrace(std::FILE *out);

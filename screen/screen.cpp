@@ -1,10 +1,14 @@
+// The display operations on the raster, and the key buffer between the
+// drivers that fill it and the run that reads it.
 #include "screen/screen.h"
 
+#include "screen/display.h"
 #include "screen/driver.h"
 #include "screen/raster.h"
 #include "screen/trace.h"
 
 displaystate display;
+keybuffer keyqueue;
 
 void registerbgidriver(const screendriver *driver) {
     display.driver = driver;
@@ -16,8 +20,8 @@ void initgraph(int driver, int mode, const char * /*path*/) {
     display.colour = 15;
     display.textcolumn = 0;
     display.textrow = 0;
-    display.keys.head = display.keys.tail = 0;
-    display.pollcountdown = 1; // the first key test asks the driver
+    keyqueue.head = keyqueue.tail = 0;
+    keyqueue.pollcountdown = 1; // the first key test asks the driver
     display.quitting = false;
     display.driver->open();
 }
@@ -53,33 +57,50 @@ void restorecrtmode() {
 
 bool polldriver() {
     display.driver->poll();
-    if (display.pollcountdown < 1) {
-        display.pollcountdown = 1;
+    if (keyqueue.pollcountdown < 1) {
+        keyqueue.pollcountdown = 1;
     }
     return keybuffered() || display.quitting;
 }
 
 void pushkey(int code) {
-    keybuffer &k = display.keys;
+    keybuffer &k = keyqueue;
     if (keybufferroom()) {
         k.code[k.tail] = static_cast<std::uint8_t>(code);
         k.tail = (k.tail + 1) % keybuffersize;
     }
 }
 
+void closerun() {
+    display.quitting = true;
+    keyqueue.head = keyqueue.tail; // the run ends at the next read
+}
+
+bool runclosed() {
+    return display.quitting;
+}
+
+const rasterpixels &raster() {
+    return display.pixel;
+}
+
+void settrace(std::FILE *out) {
+    display.trace = out;
+}
+
 namespace {
 
-// Escape has no command: a closed program reads as a key that ends the run.
-constexpr int quitcode = 27;
+// What a read gives once the run is closed.
+constexpr int closedcode = -1;
 
 int takekey(bool inlinput) {
     while (!keybuffered()) {
         if (display.quitting) {
-            return quitcode;
+            return closedcode;
         }
         display.driver->waitkey(inlinput);
     }
-    keybuffer &k = display.keys;
+    keybuffer &k = keyqueue;
     const int code = k.code[k.head];
     k.head = (k.head + 1) % keybuffersize;
     return code;
@@ -91,13 +112,10 @@ int readkey() {
     return takekey(false);
 }
 
-void readline(char *buf, int size) {
+bool readline(char *buf, int size) {
     int length = 0;
-    for (;;) {
-        const int code = takekey(true);
-        if (code == '\r' || display.quitting) {
-            break;
-        }
+    int code = 0;
+    while ((code = takekey(true)) != '\r' && code != closedcode) {
         if (code == 0) {
             takekey(true); // the second code of a key without a character
         } else if (code == '\b') {
@@ -112,4 +130,5 @@ void readline(char *buf, int size) {
         }
     }
     buf[length] = '\0';
+    return code != closedcode;
 }

@@ -1,27 +1,44 @@
+// The key command table: one row for each key code that has a command.
 #include "sim/keytable.h"
 
 #include "scenario/scenario.h"
-#include "sim/steering.h"
 
 #include <array>
 
 namespace {
+
+void stopprobe(simstate &s) {
+    s.vx = 0;
+    s.vy = 0;
+}
 
 struct entry {
     int code;
     keycommand command;
 };
 
+// The kicks lie like a compass on the numeric keypad, 5 in the middle stops
+// the probe. Screen y grows downward, so a kick upward lowers vy.
+// clang-format off
 constexpr entry entries[] = {
-    {' ', {nullptr, outcome::relaunch}},     {'4', {kickleft, outcome::resume}},
-    {'6', {kickright, outcome::resume}},     {'8', {kickup, outcome::resume}},
-    {'2', {kickdown, outcome::resume}},      {'7', {kickupleft, outcome::resume}},
-    {'9', {kickupright, outcome::resume}},   {'1', {kickdownleft, outcome::resume}},
-    {'3', {kickdownright, outcome::resume}}, {'5', {stopprobe, outcome::resume}},
-    {'\r', {nullptr, outcome::resume}},      {'S', {savescenario, outcome::resume}},
-    {'s', {savescenario, outcome::resume}},  {'L', {loadscenario, outcome::resume}},
-    {'l', {loadscenario, outcome::resume}},
+    // code   dvx dvy  action        then
+    {'4',  {-1,  0, nullptr,      outcome::resume}},
+    {'6',  { 1,  0, nullptr,      outcome::resume}},
+    {'8',  { 0, -1, nullptr,      outcome::resume}},
+    {'2',  { 0,  1, nullptr,      outcome::resume}},
+    {'7',  {-1, -1, nullptr,      outcome::resume}},
+    {'9',  { 1, -1, nullptr,      outcome::resume}},
+    {'1',  {-1,  1, nullptr,      outcome::resume}},
+    {'3',  { 1,  1, nullptr,      outcome::resume}},
+    {'5',  { 0,  0, stopprobe,    outcome::resume}},
+    {' ',  { 0,  0, nullptr,      outcome::relaunch}},
+    {'\r', { 0,  0, nullptr,      outcome::resume}},
+    {'S',  { 0,  0, savescenario, outcome::resume}},
+    {'s',  { 0,  0, savescenario, outcome::resume}},
+    {'L',  { 0,  0, loadscenario, outcome::resume}},
+    {'l',  { 0,  0, loadscenario, outcome::resume}},
 };
+// clang-format on
 
 struct slot {
     bool used;
@@ -45,4 +62,18 @@ const keycommand *lookupkey(int code) {
         return nullptr;
     }
     return &table[code].command;
+}
+
+void obeykey(const keycommand &command, simstate &s) {
+    // Only the kick's own axes are touched: a velocity no key steers keeps
+    // its bits.
+    if (command.dvx != 0) {
+        s.vx += command.dvx;
+    }
+    if (command.dvy != 0) {
+        s.vy += command.dvy;
+    }
+    if (command.action) {
+        command.action(s);
+    }
 }

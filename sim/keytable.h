@@ -10,9 +10,13 @@ enum class outcome {
 };
 
 struct keycommand {
-    void (*action)(simstate &s); // may be null: nothing to do
+    double dvx, dvy;             // a steering key's kick, added to the velocity
+    void (*action)(simstate &s); // may be null: nothing more to do
     outcome then;
 };
 
 // The entry for a key code, or null when the code has none.
 const keycommand *lookupkey(int code);
+
+// Does to the state what the command says: its kick, then its action.
+void obeykey(const keycommand &command, simstate &s);

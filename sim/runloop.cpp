@@ -24,9 +24,7 @@ flightend fly(simstate &s) {
         if (!command) {
             return flightend::endrun;
         }
-        if (command->action) {
-            command->action(s);
-        }
+        obeykey(*command, s);
         if (command->then == outcome::relaunch) {
             return flightend::relaunch;
         }
@@ -40,20 +38,20 @@ void startstate(simstate &s) {
 
 } // namespace
 
-int placeprobe(simstate &s) {
-    s.dt = 0.25;
-    s.startx = static_cast<std::int16_t>(randbelow(s, 640) + 1);
-    s.starty = static_cast<std::int16_t>(randbelow(s, 480) + 1);
+// The outline colour never shows (every planet outline sets its own), but
+// drawing it keeps the random sequence of every launch.
+void restatlaunch(simstate &s) {
     s.x = s.startx;
     s.y = s.starty;
     s.vx = s.vy = s.ax = s.ay = 0;
-    return randbelow(s, 15) + 1;
+    setcolor(randbelow(s, 15) + 1);
 }
 
-// The outline colour never shows (every planet outline sets its own), but
-// drawing it keeps the random sequence of every launch.
 void newlaunch(simstate &s) {
-    setcolor(placeprobe(s));
+    s.dt = 0.25;
+    s.startx = static_cast<std::int16_t>(randbelow(s, 640) + 1);
+    s.starty = static_cast<std::int16_t>(randbelow(s, 480) + 1);
+    restatlaunch(s);
 }
 
 int runflyby(simstate &s, int argc, const char *const *argv, const screendriver *driver,

@@ -10,9 +10,9 @@ struct screendriver;
 // A new flight, at rest, from a random launch point; the old trails stay.
 void newlaunch(simstate &s);
 
-// The state and random draws of a launch without its display call: returns
-// the outline colour that newlaunch sets.
-int placeprobe(simstate &s);
+// The probe at rest on the launch point (startx, starty) and the outline
+// colour of a launch set: how every flight starts, a loaded one too.
+void restatlaunch(simstate &s);
 
 // Everything the program does between its start and its exit status (0).
 // The caller owns the state and chooses the platform driver and the calendar

@@ -1,8 +1,8 @@
 // Runs the program's run loop in-process against a key script, with its trace.
 #pragma once
 
-#include "screen/display.h"
-#include "screen/headless/keyscript.h"
+#include "screen/driver.h"
+#include "screen/script/keyscript.h"
 #include "sim/runloop.h"
 
 #include <gtest/gtest.h>
@@ -25,13 +25,14 @@ inline scriptedrun runscript(const std::string &keys, std::vector<const char *> 
     EXPECT_TRUE(parsekeyscript(keys, script, error)) << error;
     char *buffer = nullptr;
     std::size_t size = 0;
-    display.trace = open_memstream(&buffer, &size);
+    std::FILE *trace = open_memstream(&buffer, &size);
+    settrace(trace);
     args.insert(args.begin(), "flyby");
     scriptedrun run{};
     run.status = runflyby(run.state, static_cast<int>(args.size()), args.data(),
                           scripteddriver(script), clock);
-    std::fclose(display.trace);
-    display.trace = nullptr;
+    settrace(nullptr);
+    std::fclose(trace);
     run.trace.assign(buffer, size);
     std::free(buffer);
     return run;

@@ -336,7 +336,7 @@ void waitquit(bool inlinput) {
         pushkey('r');
         typed = 2;
     } else {
-        display.quitting = true;
+        closerun();
     }
 }
 constexpr screendriver closing = {nothing, pollquit, waitquit, nothing};

@@ -1,5 +1,6 @@
 // The raster and keyboard behind the BGI-named calls.
 #include "circletable.h"
+#include "screen/display.h"
 #include "screen/driver.h"
 #include "screen/screen.h"
 
@@ -148,6 +149,34 @@ TEST_F(Screen, KeyBufferKeepsOrderAndDropsWhenFull) {
         ASSERT_TRUE(keywaiting());
         EXPECT_EQ(readkey(), code);
     }
-    display.pollcountdown = 1000;
+    setpollcountdown(1000);
     EXPECT_FALSE(keywaiting());
+}
+
+namespace {
+
+// A keyboard on which "ab" is typed and then the window is closed.
+void typeandclose(bool) {
+    if (runclosed()) {
+        return;
+    }
+    if (keyqueue.tail == 0) {
+        pushkey('a');
+        pushkey('b');
+    } else {
+        closerun();
+    }
+}
+constexpr screendriver closing = {nothing, nothing, typeandclose, nothing};
+
+} // namespace
+
+TEST(ScreenClosed, ReadsSayTheRunWasClosed) {
+    registerbgidriver(&closing);
+    initgraph(9, 2, "");
+    char line[8] = "zzzzzzz";
+    EXPECT_FALSE(readline(line, sizeof line)) << "no Enter came";
+    EXPECT_STREQ(line, "ab") << "what was typed stays";
+    EXPECT_EQ(readkey(), -1);
+    EXPECT_TRUE(keywaiting()) << "the flight stops to read the close";
 }

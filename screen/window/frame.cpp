@@ -1,6 +1,6 @@
 #include "screen/window/frame.h"
 
-#include "screen/display.h"
+#include "screen/driver.h"
 #include "screen/palette.h"
 #include "screen/window/presenter.h"
 
@@ -57,8 +57,9 @@ constexpr int tilecolumns = screenwidth / tilewidth, tilerows = screenheight / t
 
 bool tilechanged(int column, int row) {
     const int x = column * tilewidth;
+    const rasterpixels &pixel = raster();
     for (int y = row * tileheight; y < (row + 1) * tileheight; ++y) {
-        if (std::memcmp(&display.pixel[y][x], &frame.shown[y][x], tilewidth) != 0) {
+        if (std::memcmp(&pixel[y][x], &frame.shown[y][x], tilewidth) != 0) {
             return true;
         }
     }
@@ -73,10 +74,11 @@ void drawarea(SDL_Surface *target, int x0, int x1, int y0, int y1, bool all) {
     x1 = std::min(x1, (frame.width - frame.left) / s);
     y1 = std::min(y1, (frame.height - frame.top) / s);
     auto *base = static_cast<std::uint8_t *>(target->pixels);
+    const rasterpixels &pixel = raster();
     for (int y = y0; y < y1; ++y) {
         std::uint8_t *top = base + (frame.top + y * s) * target->pitch;
         for (int x = x0; x < x1; ++x) {
-            const std::uint8_t index = display.pixel[y][x];
+            const std::uint8_t index = pixel[y][x];
             if (!all && index == frame.shown[y][x]) {
                 continue;
             }

@@ -1,7 +1,7 @@
 #include "screen/window/window.h"
 
-#include "screen/display.h"
 #include "screen/driver.h"
+#include "screen/window/activity.h"
 #include "screen/window/frame.h"
 #include "screen/window/keymap.h"
 #include "screen/window/pace.h"
@@ -53,11 +53,6 @@ void settitle() {
     SDL_SetWindowTitle(win.window, title);
 }
 
-void quit() {
-    display.quitting = true;
-    display.keys.head = display.keys.tail; // the run ends at the next read
-}
-
 // A frame is due. While the last one is still being sent, the flight goes
 // on and the next look tries again, unless wait says to block for it.
 void frame(bool whole, double now, bool wait = false) {
@@ -78,7 +73,7 @@ void frame(bool whole, double now, bool wait = false) {
 }
 
 void pushcodes(const std::uint8_t *codes, int count) {
-    for (int i = 0; i < count && !display.quitting; ++i) {
+    for (int i = 0; i < count && !runclosed(); ++i) {
         pushkey(codes[i]);
     }
 }
@@ -87,11 +82,11 @@ void pushcodes(const std::uint8_t *codes, int count) {
 bool handle(const SDL_Event &event) {
     switch (event.type) {
     case SDL_QUIT: // the close button, or SIGINT through SDL's handler
-        quit();
+        closerun();
         return false;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-            quit();
+            closerun();
         }
         return event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
@@ -176,7 +171,7 @@ void poll() {
         frame(whole, now);
     }
     double sleepuntil = now;
-    display.pollcountdown = nextcountdown(win.pace, now, sleepuntil);
+    setpollcountdown(nextcountdown(win.pace, now, sleepuntil));
     if (sleepuntil > now) {
         std::this_thread::sleep_for(std::chrono::duration<double>(sleepuntil - now));
     }
@@ -187,7 +182,7 @@ void waitkey(bool /*inlinput*/) {
     frame(whole, seconds(), true); // show what was drawn before the wait
     typematic(seconds());
     SDL_Event event;
-    while (!keybuffered() && !display.quitting) {
+    while (!keybuffered() && !runclosed()) {
         if (SDL_WaitEventTimeout(&event, waittime(seconds()))) {
             ++win.counts.looks;
             whole = handle(event);

@@ -12,12 +12,3 @@ bool openwindow(std::string &error);
 
 // The driver for a window that openwindow opened.
 const screendriver *windowdriver();
-
-// What the window has done since it opened, for measurements.
-struct windowcounts {
-    long long frames;  // times the window was brought up to date
-    long long updates; // of those, the ones that sent changed pixels
-    long long looks;   // times the driver looked at the window's events
-};
-
-const windowcounts &windowactivity();

@@ -2,8 +2,8 @@
 // nothing past the bytes it is given (AddressSanitizer sees the end of each
 // input) nor past the planet table, and what it reads must be the file's own
 // words; the file path must hand the decoder exactly the file's bytes.
+#include "scenario/scenario.h"
 #include "scenario/scenariofile.h"
-#include "scenario/scenarioio.h"
 
 #include <cstdint>
 #include <cstring>
@@ -63,7 +63,8 @@ void checkfile(const std::uint8_t *data, std::size_t size) {
     check(lseek(fd, 0, SEEK_SET) == 0);
     unsigned char bytes[scenariomaxbytes];
     std::size_t got = 0;
-    check(readscenario(fd, bytes, got) == 0);
+    int error = 0;
+    check(readscenario(fd, bytes, got, error));
     close(fd);
     check(got == (size < scenariomaxbytes ? size : scenariomaxbytes));
     check(got == 0 || std::memcmp(bytes, data, got) == 0);

@@ -1,6 +1,6 @@
-#include "screen/headless/pngfile.h"
+#include "screen/pngfile.h"
 
-#include "screen/display.h"
+#include "screen/driver.h"
 #include "screen/palette.h"
 
 #include <cerrno>
@@ -26,8 +26,9 @@ void onwarning(png_structp, png_const_charp) {}
 
 // Two pixels a byte, the left one in the high nibble.
 void packrow(int y, png_byte *row) {
+    const rasterpixels &pixel = raster();
     for (int x = 0; x < screenwidth; x += 2) {
-        row[x / 2] = static_cast<png_byte>(display.pixel[y][x] << 4 | display.pixel[y][x + 1]);
+        row[x / 2] = static_cast<png_byte>(pixel[y][x] << 4 | pixel[y][x + 1]);
     }
 }
 

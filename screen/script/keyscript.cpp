@@ -1,6 +1,5 @@
-#include "screen/headless/keyscript.h"
+#include "screen/script/keyscript.h"
 
-#include "screen/display.h"
 #include "screen/driver.h"
 
 #include <charconv>
@@ -41,7 +40,7 @@ void play(bool inlinput) {
         case scriptstep::kind::steps:
             ++player.next;
             if (!inlinput && step.count > 0) {
-                display.pollcountdown = step.count; // this test is the first of them
+                setpollcountdown(step.count); // this test is the first of them
                 return;
             }
             break;

@@ -1,9 +1,11 @@
+// The save and load keys: a scenario file from the run's state, and a run's
+// state from a scenario file.
 #include "scenario/scenario.h"
 
 #include "scenario/scenariofile.h"
-#include "scenario/scenarioio.h"
+#include "screen/screen.h"
+#include "sim/runloop.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -34,9 +36,33 @@ void savescenario(simstate &s) {
     const scenariorecord record = {s.startx, s.starty, s.planets};
     unsigned char bytes[scenariomaxbytes];
     const std::size_t size = encodescenario(record, bytes);
-    if (const int error = writescenario(s.fname, bytes, size)) {
+    int error = 0;
+    if (!writescenario(s.fname, bytes, size, error)) {
         scenariomessage("save", s.fname, error);
         return;
     }
     advancesuffix(s.savetemp);
+}
+
+void loadscenario(simstate &s) {
+    cleardevice();
+    writetext("Load what file?");
+    if (!readline(s.fname, fnamesize)) {
+        return; // the window was closed mid-name: the run ends, open nothing
+    }
+
+    unsigned char bytes[scenariomaxbytes];
+    std::size_t size = 0;
+    int error = 0;
+    if (!readscenariofile(s.fname, bytes, size, error)) {
+        scenariomessage("load", s.fname, error);
+        return;
+    }
+    scenariorecord record;
+    decodescenario(bytes, size, record);
+
+    s.planets = record.planets;
+    s.startx = record.startx;
+    s.starty = record.starty;
+    restatlaunch(s);
 }
