@@ -14,8 +14,12 @@ check_format() {
 # Any finding fails; the "N warnings generated" tallies for system headers
 # are dropped.
 check_tidy() {
-    local tree=$here/$1
+    local tree=$here/$1 status
     sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$tree/compile_commands.json" |
         xargs -P "$(nproc)" -n 1 clang-tidy -p "$tree" --quiet --warnings-as-errors='*' 2>&1 |
         { grep -v '^[0-9]* warnings\{0,1\} generated\.$' || true; }
+    # Without pipefail the pipeline's status would be grep's.
+    status=("${PIPESTATUS[@]}")
+    [ "${status[0]}" -ne 0 ] && return "${status[0]}"
+    return "${status[1]}"
 }
