@@ -6,6 +6,7 @@
 #include "screen/screen.h"
 #include "screen/trace.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace {
@@ -19,7 +20,7 @@ constexpr int rows = screenheight / 16;
 constexpr int textcolour = 7;
 
 void paintcell(unsigned char glyph) {
-    const std::uint8_t *bits = &font8x16[glyph * 16];
+    const std::uint8_t *bits = &font8x16[std::size_t{glyph} * 16];
     const int left = display.textcolumn * 8;
     const int top = display.textrow * 16;
     for (int row = 0; row < 16; ++row) {

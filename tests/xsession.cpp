@@ -93,6 +93,7 @@ xserver::~xserver() {
 
 pid_t startprogram(const std::vector<std::string> &args, const std::string &errfile) {
     std::vector<char *> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string &arg : args) {
         argv.push_back(const_cast<char *>(arg.c_str()));
     }
@@ -155,7 +156,7 @@ bool readxwd(const std::string &bytes, screenshot &shot) {
     if (bytes.size() < headersize) {
         return false;
     }
-    auto field = [&](int index) { return readcard32(bytes, 4 * index, true); };
+    auto field = [&](std::size_t index) { return readcard32(bytes, 4 * index, true); };
     const std::uint32_t size = field(0), version = field(1), format = field(2);
     const std::uint32_t width = field(4), height = field(5), byteorder = field(7);
     const std::uint32_t bitsperpixel = field(11), bytesperline = field(12);
@@ -177,8 +178,8 @@ bool readxwd(const std::string &bytes, screenshot &shot) {
     shot.rgb.resize(std::size_t{width} * height);
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {
-            const std::uint32_t pixel =
-                readcard32(bytes, data + std::size_t{y} * bytesperline + 4 * x, byteorder != 0);
+            const std::uint32_t pixel = readcard32(
+                bytes, data + std::size_t{y} * bytesperline + 4 * std::size_t{x}, byteorder != 0);
             shot.rgb[std::size_t{y} * width + x] = channel(pixel, redmask) << 16 |
                                                    channel(pixel, greenmask) << 8 |
                                                    channel(pixel, bluemask);

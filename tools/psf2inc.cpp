@@ -38,7 +38,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "psf2inc: %s is not a PSF font\n", argv[1]);
         return 1;
     }
-    if (width != 8 || height != 16 || glyphs < 256 || b.size() < offset + 256 * 16 * rowbytes) {
+    if (width != 8 || height != 16 || glyphs < 256 || b.size() < offset + rowbytes * 256 * 16) {
         std::fprintf(stderr, "psf2inc: %s is not an 8x16 font of 256 glyphs\n", argv[1]);
         return 1;
     }

@@ -7,6 +7,7 @@
 #include <SDL2/SDL_surface.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -75,8 +76,9 @@ void drawarea(SDL_Surface *target, int x0, int x1, int y0, int y1, bool all) {
     y1 = std::min(y1, (frame.height - frame.top) / s);
     auto *base = static_cast<std::uint8_t *>(target->pixels);
     const rasterpixels &pixel = raster();
+    const std::ptrdiff_t pitch = target->pitch;
     for (int y = y0; y < y1; ++y) {
-        std::uint8_t *top = base + (frame.top + y * s) * target->pitch;
+        std::uint8_t *top = base + (frame.top + y * s) * pitch;
         for (int x = x0; x < x1; ++x) {
             const std::uint8_t index = pixel[y][x];
             if (!all && index == frame.shown[y][x]) {
@@ -85,8 +87,8 @@ void drawarea(SDL_Surface *target, int x0, int x1, int y0, int y1, bool all) {
             frame.shown[y][x] = index;
             const std::uint32_t colour = frame.colour[index];
             for (int row = 0; row < s; ++row) {
-                std::fill_n(reinterpret_cast<std::uint32_t *>(top + row * target->pitch) +
-                                frame.left + x * s,
+                std::fill_n(reinterpret_cast<std::uint32_t *>(top + row * pitch) + frame.left +
+                                std::ptrdiff_t{x} * s,
                             s, colour);
             }
         }

@@ -1,0 +1,25 @@
+# The source checks that test.sh runs besides the tests. Sourced by test.sh,
+# which sets $here to the top of the tree.
+check_packages="clang-format clang-tidy"
+
+# Every tracked C++ file laid out as the repository's .clang-format says.
+check_format() {
+    local files
+    mapfile -t files < <(git -C "$here" ls-files -- '*.cpp' '*.h')
+    (cd "$here" && clang-format --dry-run -Werror "${files[@]}")
+}
+
+# clang-tidy with the repository's .clang-tidy over every translation unit of
+# the built tree in $1 (it reads $1/compile_commands.json), one file a job.
+# Any finding fails; the "N warnings generated" tallies for system headers
+# are dropped.
+check_tidy() {
+    local tree=$here/$1 status
+    sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$tree/compile_commands.json" |
+        xargs -P "$(nproc)" -n 1 clang-tidy -p "$tree" --quiet --warnings-as-errors='*' 2>&1 |
+        { grep -v '^[0-9]* warnings\{0,1\} generated\.$' || true; }
+    # Without pipefail the pipeline's status would be grep's.
+    status=("${PIPESTATUS[@]}")
+    [ "${status[0]}" -ne 0 ] && return "${status[0]}"
+    return "${status[1]}"
+}
