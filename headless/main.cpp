@@ -1,17 +1,19 @@
 // flyby-headless: the program's own run loop against a scripted keyboard and
 // the in-memory raster, for exact replays, pictures and traces.
+#include "files/finishstdout.h"
+#include "files/outfile.h"
+#include "headless/keysfile.h"
 #include "headless/options.h"
 #include "screen/display.h"
 #include "screen/headless/keyscript.h"
 #include "screen/headless/pngfile.h"
 #include "sim/runloop.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -20,12 +22,8 @@ int fail(const std::string &file, const std::string &reason) {
     return 1;
 }
 
-bool readfile(const std::string &path, std::string &text) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    text = contents.str();
-    return in.good() || in.eof();
+int fail(const std::string &file, int error) {
+    return fail(file, std::strerror(error));
 }
 
 } // namespace
@@ -39,15 +37,12 @@ int main(int argc, char **argv) {
     }
     if (options.help) {
         std::printf("%s\n%s", headlessusage, headlesshelp);
-        return 0;
+        return finishstdout("flyby-headless");
     }
 
     std::string source = options.keys.value_or("");
-    if (options.keysfile) {
-        errno = 0;
-        if (!readfile(*options.keysfile, source)) {
-            return fail(*options.keysfile, errno ? std::strerror(errno) : "cannot be read");
-        }
+    if (options.keysfile && !readkeysfile(*options.keysfile, source, error)) {
+        return fail(*options.keysfile, error);
     }
     keyscript script;
     if (!parsekeyscript(source, script, error)) {
@@ -55,15 +50,22 @@ int main(int argc, char **argv) {
         return 2;
     }
 
-    std::FILE *trace = nullptr;
+    // Both outputs are opened before the run, so that a name that cannot be
+    // written fails at once rather than after a long flight. Until they are
+    // put in place, every return leaves the files at their names as they were.
+    outfile trace, png;
     if (options.trace) {
-        trace = std::fopen(options.trace->c_str(), "w");
-        if (!trace) {
-            return fail(*options.trace, std::strerror(errno));
+        if (const int failure = openout(trace, *options.trace)) {
+            return fail(*options.trace, failure);
         }
         static char buffer[1 << 16];
-        std::setvbuf(trace, buffer, _IOFBF, sizeof buffer);
-        display.trace = trace;
+        std::setvbuf(trace.file, buffer, _IOFBF, sizeof buffer);
+        display.trace = trace.file;
+    }
+    if (options.png) {
+        if (const int failure = openout(png, *options.png)) {
+            return fail(*options.png, failure);
+        }
     }
 
     std::vector<const char *> programargs = {"flyby"};
@@ -75,18 +77,25 @@ int main(int argc, char **argv) {
         options.clock ? static_cast<std::time_t>(*options.clock) : std::time(nullptr);
     const int status = runflyby(state, static_cast<int>(programargs.size()), programargs.data(),
                                 scripteddriver(script), now);
+    display.trace = nullptr;
 
-    if (trace) {
-        display.trace = nullptr;
-        errno = 0;
-        const bool written = std::fflush(trace) == 0 && std::ferror(trace) == 0;
-        const int writeerror = errno;
-        if (std::fclose(trace) != 0 || !written) {
-            return fail(*options.trace, writeerror ? std::strerror(writeerror) : "write error");
+    // A failed write is told by its errno (finishout), not by the encoder.
+    if (options.png && !writeraster(png.file, error) && png.error == 0) {
+        return fail(*options.png, error);
+    }
+    // Both are finished before either is put in place: a failure leaves
+    // both old files.
+    for (outfile *out : {&trace, &png}) {
+        if (out->file) {
+            if (const int failure = finishout(*out)) {
+                return fail(out->name, failure);
+            }
         }
     }
-    if (options.png && !writeraster(options.png->c_str(), error)) {
-        return fail(*options.png, error);
+    for (outfile *out : {&trace, &png}) {
+        if (const int failure = placeout(*out)) {
+            return fail(out->name, failure);
+        }
     }
     return status;
 }
