@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -245,6 +246,36 @@ TEST_F(Headless, FailedWritesKeepTheOldFiles) {
     EXPECT_EQ(slurp("old.trace").rfind("initgraph 9 2\n", 0), 0u);
     EXPECT_EQ(fs::status(dir / "old.png").permissions(), fs::perms(0640));
     EXPECT_EQ(names(), before);
+}
+
+TEST_F(Headless, FilesTheUserCannotWriteAreRefused) {
+    // As an ordinary user: root may write anything.
+    std::string user;
+    if (geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null") != 0) {
+            GTEST_SKIP() << "running as root without setpriv";
+        }
+        user = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    }
+    fs::permissions(dir, fs::perms::all);
+    std::ofstream(dir / "kept.png") << "kept";
+    fs::permissions(dir / "kept.png", fs::perms(0444));
+    fs::create_directory(dir / "locked");
+    fs::permissions(dir / "locked", fs::perms(0555));
+    struct {
+        std::string arguments, err;
+    } const cases[] = {
+        {"--png kept.png", "flyby-headless: kept.png: Permission denied\n"},
+        {"--trace locked/out.trace", "flyby-headless: locked/out.trace: Permission denied\n"},
+    };
+    for (const auto &c : cases) {
+        const commandresult run = runheadless("--clock 1 " + c.arguments, dir, user);
+        EXPECT_EQ(run.status, 1) << c.arguments;
+        EXPECT_EQ(run.err, c.err) << c.arguments;
+    }
+    std::ifstream kept(dir / "kept.png");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+    EXPECT_TRUE(fs::is_empty(dir / "locked"));
 }
 
 TEST_F(Headless, KeysFileIsARegularFileOfAtMost64MiB) {
