@@ -42,8 +42,10 @@ int createtemp(outfile &out) {
     const std::string base = out.name.substr(directory.size(), 100);
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-        out.temp = directory + "." + base + "." + std::to_string(getpid()) + "." +
-                   std::to_string(attempt) + ".tmp";
+        out.temp = directory;
+        out.temp += '.';
+        out.temp += base;
+        out.temp += '.' + std::to_string(getpid()) + '.' + std::to_string(attempt) + ".tmp";
         out.fd = open(out.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (out.fd >= 0) {
             return 0;

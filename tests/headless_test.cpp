@@ -280,7 +280,7 @@ TEST_F(Headless, FilesTheUserCannotWriteAreRefused) {
 
 TEST_F(Headless, KeysFileIsARegularFileOfAtMost64MiB) {
     ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
-    std::ofstream(dir / "big");
+    { std::ofstream created(dir / "big"); }
     fs::resize_file(dir / "big", (64 << 20) + 1); // sparse: costs no disk
     std::string script = "key:54";
     script.resize(64 << 20, ' ');
