@@ -68,16 +68,21 @@ softext divslow(softext a, softext b);
 softext rootslow(double a);
 double todoubleslow(softext a);
 
+// The short paths are written without data-dependent branches where they
+// can be: which way a rounding or an alignment goes is a coin toss for the
+// processor's branch predictor, and a missed guess costs more than the
+// arithmetic.
+
 // hi (bit 63 set) with the fraction below it in lo, times 2^(e - bias - 63),
 // rounded to 64 bits. lo needs only to be right about its top bit and about
 // being zero, above half or exactly half.
 inline softext roundpack(unsigned sign, int e, std::uint64_t hi, std::uint64_t lo) {
     if (static_cast<unsigned>(e - 1) < 0x7ffeu) [[likely]] {
-        if (lo > top || (lo == top && (hi & 1) != 0)) {
-            if (++hi == 0) {
-                hi = top;
-                ++e; // to expmax when it overflows, which is infinity
-            }
+        const std::uint64_t up = (lo > top) | ((lo == top) & hi);
+        hi += up & 1;
+        if (hi == 0) [[unlikely]] {
+            hi = top;
+            ++e; // to expmax when it overflows, which is infinity
         }
         return make(hi, sign | static_cast<unsigned>(e));
     }
@@ -88,53 +93,37 @@ inline softext roundpack(unsigned sign, int e, std::uint64_t hi, std::uint64_t l
 // that were denormal.
 inline softext addcore(unsigned sa, int ea, std::uint64_t ma, unsigned sb, int eb,
                        std::uint64_t mb) {
-    if (ea < eb || (ea == eb && ma < mb)) {
-        const unsigned s = sa;
-        sa = sb;
-        sb = s;
-        const int e = ea;
-        ea = eb;
-        eb = e;
-        const std::uint64_t m = ma;
-        ma = mb;
-        mb = m;
-    }
-    const int d = ea - eb;
-    const u128 a = u128(ma) << 64;
-    u128 b = u128(mb) << 64;
-    // What falls off the end is kept as one sticky bit at the bottom: the
-    // rounding point stays at least 62 bits above it, and a subtraction
-    // that loses bits cancels at most one leading bit.
-    if (d >= 128) {
+    const bool swap = ea < eb || (ea == eb && ma < mb);
+    const unsigned sign = swap ? sb : sa;
+    const int e = swap ? eb : ea;
+    const int d = swap ? eb - ea : ea - eb;
+    const std::uint64_t mbig = swap ? mb : ma, msmall = swap ? ma : mb;
+    // One bit of headroom takes a carry; what falls off the end is kept as
+    // one sticky bit at the bottom. The rounding point stays at least 61 bits
+    // above it, since a subtraction that loses bits cancels at most one
+    // leading bit.
+    const u128 a = u128(mbig) << 63;
+    u128 b = u128(msmall) << 63;
+    if (d >= 128) [[unlikely]] {
         b = 1;
-    } else if (d > 0) {
-        b = (b >> d) | u128((b << (128 - d)) != 0);
+    } else {
+        b = (b >> d) | u128((b << ((128 - d) & 127)) != 0 && d != 0);
     }
-    if (sa == sb) {
-        u128 sum = a + b;
-        if (sum < a) {
-            sum = (sum >> 1) | (sum & 1) | (u128(1) << 127);
-            ++ea;
-        }
-        return roundpack(sa, ea, high(sum), low(sum));
-    }
-    u128 diff = a - b;
-    if (diff == 0) {
+    const u128 negate = -u128(sa != sb); // all ones to subtract
+    const u128 sum = a + ((b ^ negate) - negate);
+    if (sum == 0) [[unlikely]] {
         return make(0, 0);
     }
-    const int shift = clz128(diff);
-    diff <<= shift;
-    return roundpack(sa, ea - shift, high(diff), low(diff));
+    const int shift = clz128(sum);
+    const u128 normal = sum << shift;
+    return roundpack(sign, e + 1 - shift, high(normal), low(normal));
 }
 
 inline softext mulcore(unsigned sign, int ea, std::uint64_t ma, int eb, std::uint64_t mb) {
-    u128 p = u128(ma) * mb;
-    int e = ea + eb - bias + 1;
-    if ((high(p) & top) == 0) {
-        p <<= 1;
-        --e;
-    }
-    return roundpack(sign, e, high(p), low(p));
+    const u128 p = u128(ma) * mb;
+    const int shift = static_cast<int>(~high(p) >> 63);
+    const u128 normal = p << shift;
+    return roundpack(sign, ea + eb - bias + 1 - shift, high(normal), low(normal));
 }
 
 // (hi:lo) / d for hi < d, with the remainder.
@@ -152,19 +141,14 @@ inline std::uint64_t divide(std::uint64_t hi, std::uint64_t lo, std::uint64_t d,
 }
 
 inline softext divcore(unsigned sign, int ea, std::uint64_t ma, int eb, std::uint64_t mb) {
-    int e = ea - eb + bias;
-    std::uint64_t hi = ma, lo = 0;
-    if (ma >= mb) {
-        hi = ma >> 1;
-        lo = ma << 63;
-    } else {
-        --e;
-    }
+    const bool less = ma < mb;
+    const std::uint64_t hi = less ? ma : ma >> 1, lo = less ? 0 : ma << 63;
     std::uint64_t rem;
     const std::uint64_t q = divide(hi, lo, mb, rem);
-    // The remainder against half the divisor says where the rest lies.
-    const std::uint64_t rest = rem == 0 ? 0 : rem > mb - rem ? top | 1 : rem == mb - rem ? top : 1;
-    return roundpack(sign, e, q, rest);
+    // The remainder against half the divisor says where the rest lies; the
+    // quotient of two 64-bit numbers is never exactly halfway.
+    const std::uint64_t rest = (std::uint64_t(rem > mb - rem) << 63) | std::uint64_t(rem != 0);
+    return roundpack(sign, ea - eb + bias - static_cast<int>(less), q, rest);
 }
 
 // The root of am * 2^q, am of 53 bits with bit 52 set.
@@ -179,25 +163,29 @@ inline softext rootcore(std::uint64_t am, int q) {
     const std::uint64_t r0 =
         y >= 0x1p27 ? ~std::uint64_t(0) : static_cast<std::uint64_t>(y * 0x1p37);
     const i128 residual = static_cast<i128>(n - u128(r0) * r0);
-    const double step =
-        static_cast<double>(static_cast<std::int64_t>(residual >> 32)) * 0x1p31 /
-        static_cast<double>(r0);
-    const i128 r1 = static_cast<i128>(r0) + static_cast<std::int64_t>(step);
+    // The step is within 2^-30 of the exact one and below 2^12 in size:
+    // floored through a positive offset, r is the root's integer part or
+    // one above it, rarely one below.
+    const double step = static_cast<double>(static_cast<std::int64_t>(residual >> 32)) * 0x1p31 /
+                        static_cast<double>(r0);
+    const i128 r1 = static_cast<i128>(r0) + (static_cast<std::int64_t>(step + 0x1p13) - 8192);
     std::uint64_t r = r1 > static_cast<i128>(~std::uint64_t(0)) ? ~std::uint64_t(0)
-                                                                 : static_cast<std::uint64_t>(r1);
+                                                                : static_cast<std::uint64_t>(r1);
     u128 square = u128(r) * r;
-    while (square > n) {
-        square -= (u128(r) << 1) - 1;
-        --r;
-    }
+    while (square > n)
+        [[unlikely]] {
+            square -= (u128(r) << 1) - 1;
+            --r;
+        }
     u128 rem = n - square;
-    while (rem > (u128(r) << 1)) {
-        rem -= (u128(r) << 1) + 1;
-        ++r;
-    }
+    while (rem > (u128(r) << 1))
+        [[unlikely]] {
+            rem -= (u128(r) << 1) + 1;
+            ++r;
+        }
     // n is an integer, so its root is never halfway: above half when
     // n > (r + 1/2)^2, that is rem > r.
-    const std::uint64_t rest = rem == 0 ? 0 : rem > r ? top | 1 : 1;
+    const std::uint64_t rest = (std::uint64_t(rem > r) << 63) | std::uint64_t(rem != 0);
     return roundpack(0, (q - 74 - odd) / 2 + bias + 63, r, rest);
 }
 
@@ -205,8 +193,8 @@ inline softext rootcore(std::uint64_t am, int q) {
 
 constexpr softext::softext(int i) : m(0), se(0) {
     if (i != 0) {
-        const std::uint64_t magnitude =
-            i < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(i) : static_cast<std::uint64_t>(i);
+        const std::uint64_t magnitude = i < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(i)
+                                              : static_cast<std::uint64_t>(i);
         const int shift = std::countl_zero(magnitude);
         m = magnitude << shift;
         se = static_cast<std::uint16_t>((i < 0 ? 0x8000 : 0) | (extwork::bias + 63 - shift));
@@ -240,14 +228,11 @@ inline softext::operator double() const {
     // Exponents -1022 .. 1023: a normal double, or infinity when rounding
     // carries out of the top.
     if (e - 15361u < 2046u) [[likely]] {
-        std::uint64_t h = m >> 11;
         const std::uint64_t rest = m & 0x7ff;
-        if (rest > 0x400 || (rest == 0x400 && (h & 1) != 0)) {
-            ++h;
-        }
+        const std::uint64_t h = (m >> 11) + (((rest > 0x400) | ((rest == 0x400) & (m >> 11))) & 1);
         // h's bit 52 (or 53 after a carry) adds itself to the exponent field.
-        const std::uint64_t bits = (std::uint64_t(extwork::signof(*this)) << 48) +
-                                   (std::uint64_t(e - 15361u) << 52) + h;
+        const std::uint64_t bits =
+            (std::uint64_t(extwork::signof(*this)) << 48) + (std::uint64_t(e - 15361u) << 52) + h;
         return std::bit_cast<double>(bits);
     }
     return extwork::todoubleslow(*this);

@@ -59,7 +59,7 @@ class extgen {
         c.d = real();
         const std::uint64_t r = g();
         c.i = static_cast<std::int16_t>(r % 4 == 0 ? (r % 8 == 0 ? 32767 : -32768)
-                                                    : static_cast<std::int64_t>(r >> 48) - 32768);
+                                                   : static_cast<std::int64_t>(r >> 48) - 32768);
         return c;
     }
 
@@ -154,8 +154,7 @@ class extgen {
             return root * root;
         }
         case 3: // the flight's sums of squares
-            bits = (bits & ((std::uint64_t(1) << 52) - 1)) |
-                   (std::uint64_t(1023 + g() % 24) << 52);
+            bits = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1023 + g() % 24) << 52);
             break;
         default:
             break;
