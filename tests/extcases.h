@@ -69,15 +69,16 @@ class extgen {
     std::uint64_t significand() {
         std::uint64_t m = g();
         const unsigned k = static_cast<unsigned>(g() % 64) + 1;
+        const std::uint64_t high = k == 64 ? 0 : m >> k << k; // m without its low k bits
         switch (g() % 8) {
         case 0: // a tie, just below or just above one, at 53 bits
             m = (m & ~std::uint64_t(0x7ff)) | (0x3ffu + g() % 3);
             break;
         case 1: // a tie at a random place (subnormal doubles, sums)
-            m = (m >> k << k) | (std::uint64_t(1) << (k - 1));
+            m = high | (std::uint64_t(1) << (k - 1));
             break;
         case 2: // trailing zeros: exact results and aligned ties
-            m = m >> k << k;
+            m = high;
             break;
         case 3: // runs of ones that carry when rounded
             m |= k == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << k) - 1;
