@@ -163,26 +163,25 @@ inline softext rootcore(std::uint64_t am, int q) {
     const std::uint64_t r0 =
         y >= 0x1p27 ? ~std::uint64_t(0) : static_cast<std::uint64_t>(y * 0x1p37);
     const i128 residual = static_cast<i128>(n - u128(r0) * r0);
-    // The step is within 2^-30 of the exact one and below 2^12 in size:
-    // floored through a positive offset, r is the root's integer part or
-    // one above it, rarely one below.
+    // The step is within 2^-30 of the exact one and below 2^12 in size, and
+    // Newton's overshoot is below 2^-40: floored through a positive offset,
+    // it gives the root's integer part but where the root lies that close to
+    // an integer, and the exact squares mend those.
     const double step = static_cast<double>(static_cast<std::int64_t>(residual >> 32)) * 0x1p31 /
                         static_cast<double>(r0);
     const i128 r1 = static_cast<i128>(r0) + (static_cast<std::int64_t>(step + 0x1p13) - 8192);
     std::uint64_t r = r1 > static_cast<i128>(~std::uint64_t(0)) ? ~std::uint64_t(0)
                                                                 : static_cast<std::uint64_t>(r1);
     u128 square = u128(r) * r;
-    while (square > n)
-        [[unlikely]] {
-            square -= (u128(r) << 1) - 1;
-            --r;
-        }
+    while (square > n) {
+        square -= (u128(r) << 1) - 1;
+        --r;
+    }
     u128 rem = n - square;
-    while (rem > (u128(r) << 1))
-        [[unlikely]] {
-            rem -= (u128(r) << 1) + 1;
-            ++r;
-        }
+    while (rem > (u128(r) << 1)) {
+        rem -= (u128(r) << 1) + 1;
+        ++r;
+    }
     // n is an integer, so its root is never halfway: above half when
     // n > (r + 1/2)^2, that is rem > r.
     const std::uint64_t rest = (std::uint64_t(rem > r) << 63) | std::uint64_t(rem != 0);
