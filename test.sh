@@ -6,6 +6,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/scripts/packages.sh"
 
+# arm64 first, so that the one package list update covers the cross build too.
+add_arm64_architecture || true
 ensure_packages $build_packages $window_build_packages $test_packages $window_test_packages
 
 build_tree build -DCMAKE_BUILD_TYPE=Release -DFLYBY_TESTS=ON -DFLYBY_BENCH=ON
@@ -15,7 +17,7 @@ build_tree build -DCMAKE_BUILD_TYPE=Release -DFLYBY_TESTS=ON -DFLYBY_BENCH=ON
 # lean trees built side by side in the background while the sanitized tree
 # builds; each must fly the same traces and pictures as build/.
 cross=yes
-ensure_cross_packages || cross=no
+ensure_packages $cross_packages || cross=no
 softtree() {
     build_tree build-soft -DCMAKE_BUILD_TYPE=Release -DFLYBY_TESTS=ON -DFLYBY_BENCH=OFF \
         -DFLYBY_SOFT_EXTENDED=ON &&

@@ -32,19 +32,21 @@ ensure_packages() {
         fi
     fi
     echo "Installing ${missing[*]} ..."
-    $sudo apt-get update -qq &&
-        $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+    # One package list update per run serves every later install.
+    if [ -z "${apt_updated:-}" ]; then
+        $sudo apt-get update -qq || return 1
+        apt_updated=yes
+    fi
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
-# ensure_packages for the cross build, after adding the arm64 architecture
-# to dpkg if it is not there yet.
-ensure_cross_packages() {
+# Lets dpkg install arm64 packages beside the machine's own (Debian
+# multiarch), for the cross build's libraries.
+add_arm64_architecture() {
+    dpkg --print-foreign-architectures | grep -qx arm64 && return 0
     local sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    if ! dpkg --print-foreign-architectures | grep -qx arm64; then
-        $sudo dpkg --add-architecture arm64 || return 1
-    fi
-    ensure_packages $cross_packages
+    $sudo dpkg --add-architecture arm64
 }
 
 # Configures (once) and builds the tree in $1 with further cmake options.
