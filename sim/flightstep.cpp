@@ -3,6 +3,29 @@
 // The root itself is an intermediate like any other: taken in extended
 // precision and rounded once, when the result is stored.
 // The build keeps -ffp-contract=off so no fused multiply-add changes a digit.
+//
+// The step is laid out for speed without moving a bit of any result:
+// - The planets' terms are independent up to the ax and ay sums, which are
+//   added in index order as written. Offsets, squares and roots of every
+//   planet come first, so that the processor has the long root and
+//   division chains of many planets in flight at once, then the sums.
+// - An escape drops the whole step whichever planet causes it, and nothing
+//   else the loop does is seen when it does (no random value is drawn
+//   before it), so the escape tests are gathered and decided after the
+//   loop. The test is on the squared distance: the root is monotonic and
+//   correctly rounded both times, 2000 is exact, and the root of the double
+//   above 4e6 rounds above 2000 (by 0.51 of its last place), so
+//   dr > 2000 exactly when the square is above 4e6; dr is 0 only for 0.
+// - dx = x - planetx is exact in extended precision for 16 <= |x| < 2^63
+//   and for x = 0 (the difference of a double and a 16-bit integer then
+//   needs at most 64 significant bits), so one rounding to double gives it
+//   and a double subtraction is the same number.
+// - The colour: with ddr < 1650 the extended quotient ddr/10 is below 165
+//   and never rounds up to it, and whether it lies at or below an integer
+//   n survives both roundings (10n is exact, and a ddr above it is a whole
+//   last place above, which no rounding of the quotient takes back). So
+//   the colour is the smallest n with ddr <= 10n: ceil(ceil(ddr) / 10), in
+//   integers, with no division on the divider the roots need.
 #include "sim/flightstep.h"
 
 #include "screen/screen.h"
@@ -15,47 +38,62 @@
 namespace {
 
 constexpr double proximitystart = 1000.0;
-constexpr ext colourdivisor = 10;
-constexpr ext colourlimit = 165;
+constexpr double escapesquare = escapedistance * escapedistance;
+constexpr double colourreach = 1650.0; // ddr / 10 < 165
+constexpr int colourdivisor = 10;
 
-} // namespace
+inline bool exactoffsets(double x) {
+    const double a = std::fabs(x);
+    return (a >= 16.0 && a < 0x1p63) || x == 0.0;
+}
 
-stepresult advanceprobe(simstate &s, trailpixel &pixel) {
-    const double x = static_cast<double>(ext(s.x) + ext(s.vx) * ext(s.dt));
-    const double y = static_cast<double>(ext(s.y) + ext(s.vy) * ext(s.dt));
-    s.x = x;
-    s.y = y;
-    if (!std::isfinite(x) || !std::isfinite(y)) {
-        return stepresult::escaped;
+template <bool exact> inline double offset(double x, std::int16_t planet) {
+    if constexpr (exact) {
+        return x - static_cast<double>(planet);
+    } else {
+        return static_cast<double>(ext(x) - ext(planet));
     }
+}
 
-    double ax = 0.0, ay = 0.0;
-    double ddx = proximitystart, ddy = proximitystart;
+inline double squaresum(double dx, double dy) {
+    return static_cast<double>(ext(dx) * ext(dx) + ext(dy) * ext(dy));
+}
+
+inline double inversecube(double square) {
+    const double dr = static_cast<double>(rootof(square));
+    return static_cast<double>(ext(1) / (ext(dr) * ext(dr) * ext(dr)));
+}
+
+template <bool exact> inline stepresult attract(simstate &s, trailpixel &pixel, double x, double y) {
     const planettable &p = s.planets;
-    for (int i = 0; i < p.planetcount; ++i) {
-        const double dx = static_cast<double>(ext(x) - ext(p.planetx[i]));
-        const double dy = static_cast<double>(ext(y) - ext(p.planety[i]));
-        const double dr =
-            static_cast<double>(rootof(static_cast<double>(ext(dx) * ext(dx) + ext(dy) * ext(dy))));
-        if (dr > escapedistance || dr == 0.0) {
-            return stepresult::escaped; // the partial sums go with the step
-        }
-        const double k = static_cast<double>(ext(1) / (ext(dr) * ext(dr) * ext(dr)));
+    const int count = p.planetcount;
+    double dx[planetcapacity], dy[planetcapacity], k[planetcapacity];
+    bool escaped = false;
+    double ddx = proximitystart, ddy = proximitystart;
+    for (int i = 0; i < count; ++i) {
+        dx[i] = offset<exact>(x, p.planetx[i]);
+        dy[i] = offset<exact>(y, p.planety[i]);
+        k[i] = squaresum(dx[i], dy[i]);
+        escaped |= (k[i] > escapesquare) | (k[i] == 0.0);
+        ddx = dx[i] < ddx ? dx[i] : ddx;
+        ddy = dy[i] < ddy ? dy[i] : ddy;
+    }
+    for (int i = 0; i < count; ++i) {
+        k[i] = inversecube(k[i]);
+    }
+    double ax = 0.0, ay = 0.0;
+    for (int i = 0; i < count; ++i) {
         const ext gm = p.planetgm[i];
-        ax = static_cast<double>(ext(ax) - gm * ext(dx) * ext(k));
-        ay = static_cast<double>(ext(ay) - gm * ext(dy) * ext(k));
-        if (dx < ddx) {
-            ddx = dx;
-        }
-        if (dy < ddy) {
-            ddy = dy;
-        }
+        ax = static_cast<double>(ext(ax) - gm * ext(dx[i]) * ext(k[i]));
+        ay = static_cast<double>(ext(ay) - gm * ext(dy[i]) * ext(k[i]));
+    }
+    if (escaped || !std::isfinite(x) || !std::isfinite(y)) {
+        return stepresult::escaped; // the sums go with the step
     }
     s.ax = ax;
     s.ay = ay;
 
-    const double ddr =
-        static_cast<double>(rootof(static_cast<double>(ext(ddx) * ext(ddx) + ext(ddy) * ext(ddy))));
+    const double ddr = static_cast<double>(rootof(squaresum(ddx, ddy)));
     const double vx = static_cast<double>(ext(s.vx) + ext(ax) * ext(s.dt));
     const double vy = static_cast<double>(ext(s.vy) + ext(ay) * ext(s.dt));
     if (!std::isfinite(vx) || !std::isfinite(vy)) {
@@ -64,19 +102,49 @@ stepresult advanceprobe(simstate &s, trailpixel &pixel) {
     s.vx = vx;
     s.vy = vy;
 
-    const ext shade = ext(ddr) / colourdivisor;
-    pixel.colour = shade < colourlimit ? static_cast<int>(std::ceil(static_cast<double>(shade)))
-                                       : randbelow(s, 15) + 1;
+    pixel.colour = ddr < colourreach
+                       ? (static_cast<int>(std::ceil(ddr)) + colourdivisor - 1) / colourdivisor
+                       : randbelow(s, 15) + 1;
     pixel.x = low16(std::ceil(x));
     pixel.y = low16(std::ceil(y));
     return stepresult::plotted;
 }
 
+inline stepresult step(simstate &s, trailpixel &pixel) {
+    const double x = static_cast<double>(ext(s.x) + ext(s.vx) * ext(s.dt));
+    const double y = static_cast<double>(ext(s.y) + ext(s.vy) * ext(s.dt));
+    s.x = x;
+    s.y = y;
+    if (exactoffsets(x) && exactoffsets(y)) [[likely]] {
+        return attract<true>(s, pixel, x, y);
+    }
+    return attract<false>(s, pixel, x, y);
+}
+
+} // namespace
+
+stepresult advanceprobe(simstate &s, trailpixel &pixel) {
+    return step(s, pixel);
+}
+
 stepresult flightstep(simstate &s) {
     trailpixel pixel;
-    const stepresult result = advanceprobe(s, pixel);
+    const stepresult result = step(s, pixel);
     if (result == stepresult::plotted) {
         putpixel(pixel.x, pixel.y, pixel.colour);
     }
     return result;
+}
+
+stepresult flysteps(simstate &s, long long &count) {
+    const long long wanted = count;
+    for (long long i = 0; i < wanted; ++i) {
+        trailpixel pixel;
+        if (step(s, pixel) == stepresult::escaped) {
+            count = i + 1;
+            return stepresult::escaped;
+        }
+        putpixel(pixel.x, pixel.y, pixel.colour);
+    }
+    return stepresult::plotted;
 }

@@ -22,3 +22,8 @@ stepresult advanceprobe(simstate &s, trailpixel &pixel);
 
 // A step with its trail pixel plotted.
 stepresult flightstep(simstate &s);
+
+// Up to count steps, each with its pixel, with no key test between them
+// (the caller has counted the tests that find no key). On return count is
+// the number flown; escaped when the last of them escaped.
+stepresult flysteps(simstate &s, long long &count);
