@@ -1,9 +1,11 @@
-// The flight with no key test and no trail drawn: the yardstick that the
-// benchmarks hold the run loop against. Launches are the run loop's own
-// (their one display call, the outline colour, comes once a flight), so both
-// fly the same flights.
+// The flight with no key test and no trail drawn, flown by the plain exact
+// step: the yardstick that the benchmarks hold the run loop against. Launches are the run loop's
+// own (their one display call, the outline colour, comes once a flight), so both fly the same
+// flights.
 #pragma once
 
+#include "bench/plainstep.h"
+#include "sim/extended.h"
 #include "sim/flightstep.h"
 #include "sim/planets.h"
 #include "sim/random.h"
@@ -22,11 +24,12 @@ inline void startbareflight(simstate &s, int planets, std::time_t seed) {
 
 // Flies steps steps; returns a sum of the trail pixels, for the caller to
 // keep so that the arithmetic is not optimised away.
-inline int bareflight(simstate &s, long long steps) {
+template <stepresult (*step)(simstate &, trailpixel &) = plainadvance<ext, rootof>>
+int bareflight(simstate &s, long long steps) {
     int checksum = 0;
     for (long long i = 0; i < steps; ++i) {
         trailpixel pixel;
-        if (advanceprobe(s, pixel) == stepresult::escaped) {
+        if (step(s, pixel) == stepresult::escaped) {
             newlaunch(s);
         } else {
             checksum += pixel.x + pixel.y + pixel.colour;

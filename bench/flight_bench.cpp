@@ -1,6 +1,8 @@
 // Steps per second of the whole headless run loop (key test, step, plot)
-// against the bare step arithmetic with no key test and no trail, and their ratio.
+// against the plain exact step with no key test and no trail, and against
+// the floor of the step's dependent arithmetic, all in one run.
 #include "bench/bareflight.h"
+#include "bench/chainfloor.h"
 #include "screen/script/keyscript.h"
 #include "sim/runloop.h"
 
@@ -16,17 +18,27 @@ namespace {
 constexpr long long stepsperrun = 2'000'000;
 constexpr std::time_t seed = 1234;
 
-void barearithmetic(benchmark::State &bench) {
+template <stepresult (*step)(simstate &, trailpixel &)> void bare(benchmark::State &bench) {
     static simstate s;
     startbareflight(s, static_cast<int>(bench.range(0)), seed);
     long long steps = 0;
     int checksum = 0;
     for (auto _ : bench) {
-        checksum += bareflight(s, stepsperrun);
+        checksum += bareflight<step>(s, stepsperrun);
         steps += stepsperrun;
     }
     benchmark::DoNotOptimize(checksum);
     bench.SetItemsProcessed(steps);
+}
+
+// The plain exact step: the yardstick.
+void plainstep(benchmark::State &bench) {
+    bare<plainadvance<ext, rootof>>(bench);
+}
+
+// The run loop's own step, bare.
+void faststep(benchmark::State &bench) {
+    bare<advanceprobe>(bench);
 }
 
 void wholeloop(benchmark::State &bench) {
@@ -44,6 +56,37 @@ void wholeloop(benchmark::State &bench) {
     bench.SetItemsProcessed(steps);
 }
 
+// The chain alone, over the same field, every flight restarted from its
+// launch point after as many steps as an average flight lasts (it never
+// escapes, so it would otherwise fly off for good).
+template <void (*chain)(simstate &)> void chainrate(benchmark::State &bench) {
+    static simstate s;
+    startbareflight(s, static_cast<int>(bench.range(0)), seed);
+    constexpr int flight = 500;
+    long long steps = 0;
+    for (auto _ : bench) {
+        for (long long i = 0; i < stepsperrun; i += flight) {
+            s.x = s.startx;
+            s.y = s.starty;
+            s.vx = s.vy = 0;
+            for (int j = 0; j < flight; ++j) {
+                chain(s);
+            }
+        }
+        benchmark::DoNotOptimize(s.x);
+        steps += stepsperrun;
+    }
+    bench.SetItemsProcessed(steps);
+}
+
+void chainfloor(benchmark::State &bench) {
+    chainrate<chainstep<ext, rootof>>(bench);
+}
+
+void groupedchainfloor(benchmark::State &bench) {
+    chainrate<groupedchainstep<ext, rootof>>(bench);
+}
+
 // The fastest of several runs: other work on the machine only ever slows a
 // run down, so the best rate is the one to compare.
 double fastest(const std::vector<double> &rates) {
@@ -51,7 +94,9 @@ double fastest(const std::vector<double> &rates) {
 }
 
 void sizes(benchmark::internal::Benchmark *bench) {
-    bench->Arg(5)
+    bench->Arg(1)
+        ->Arg(5)
+        ->Arg(10)
         ->Arg(20)
         ->Repetitions(7)
         ->ComputeStatistics("max", fastest)
@@ -59,8 +104,11 @@ void sizes(benchmark::internal::Benchmark *bench) {
         ->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(barearithmetic)->Apply(sizes);
+BENCHMARK(plainstep)->Apply(sizes);
+BENCHMARK(faststep)->Apply(sizes);
 BENCHMARK(wholeloop)->Apply(sizes);
+BENCHMARK(chainfloor)->Apply(sizes);
+BENCHMARK(groupedchainfloor)->Apply(sizes);
 
 // Keeps each rate so the ratios can be printed after the table.
 class ratioreporter : public benchmark::ConsoleReporter {
@@ -85,12 +133,18 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     ratioreporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char *planets : {"5", "20"}) {
-        const double bare = reporter.rate["barearithmetic/" + std::string(planets)];
-        const double whole = reporter.rate["wholeloop/" + std::string(planets)];
-        if (bare > 0 && whole > 0) {
-            std::printf("%2s planets: bare %.1f M steps/s, whole loop %.1f M steps/s, ratio %.3f\n",
-                        planets, bare / 1e6, whole / 1e6, whole / bare);
+    for (const char *planets : {"1", "5", "10", "20"}) {
+        const std::string n = planets;
+        const double plain = reporter.rate["plainstep/" + n];
+        const double fast = reporter.rate["faststep/" + n];
+        const double whole = reporter.rate["wholeloop/" + n];
+        const double floor =
+            std::max(reporter.rate["chainfloor/" + n], reporter.rate["groupedchainfloor/" + n]);
+        if (plain > 0 && whole > 0) {
+            std::printf("%2s planets: plain %.2f, step %.2f, whole loop %.2f, floor %.2f M steps/s;"
+                        " whole/plain %.3f, step/plain %.3f, whole/floor %.0f %%\n",
+                        planets, plain / 1e6, fast / 1e6, whole / 1e6, floor / 1e6, whole / plain,
+                        fast / plain, floor > 0 ? 100 * whole / floor : 0.0);
         }
     }
     benchmark::Shutdown();

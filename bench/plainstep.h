@@ -26,7 +26,8 @@ template <class num, num (*root)(double)> stepresult plainadvance(simstate &s, t
     for (int i = 0; i < p.planetcount; ++i) {
         const double dx = static_cast<double>(num(x) - num(p.planetx[i]));
         const double dy = static_cast<double>(num(y) - num(p.planety[i]));
-        const double dr = static_cast<double>(root(static_cast<double>(num(dx) * num(dx) + num(dy) * num(dy))));
+        const double dr =
+            static_cast<double>(root(static_cast<double>(num(dx) * num(dx) + num(dy) * num(dy))));
         if (dr > escapedistance || dr == 0.0) {
             return stepresult::escaped;
         }
@@ -44,7 +45,8 @@ template <class num, num (*root)(double)> stepresult plainadvance(simstate &s, t
     s.ax = ax;
     s.ay = ay;
 
-    const double ddr = static_cast<double>(root(static_cast<double>(num(ddx) * num(ddx) + num(ddy) * num(ddy))));
+    const double ddr =
+        static_cast<double>(root(static_cast<double>(num(ddx) * num(ddx) + num(ddy) * num(ddy))));
     const double vx = static_cast<double>(num(s.vx) + num(ax) * num(s.dt));
     const double vy = static_cast<double>(num(s.vy) + num(ay) * num(s.dt));
     if (!std::isfinite(vx) || !std::isfinite(vy)) {
