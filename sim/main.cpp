@@ -37,5 +37,10 @@ int main(int argc, char **argv) {
         return 1;
     }
     static simstate state; // the one run state, for the whole run
-    return runflyby(state, argc, argv, windowdriver(), std::time(nullptr));
+    const int status = runflyby(state, argc, argv, windowdriver(), std::time(nullptr));
+    if (const char *failure = windowfailure()) {
+        std::fprintf(stderr, "flyby: %s\n", failure);
+        return 1;
+    }
+    return status;
 }

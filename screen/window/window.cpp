@@ -2,7 +2,9 @@
 
 #include "screen/display.h"
 #include "screen/driver.h"
+#include "screen/window/faults.h"
 #include "screen/window/frame.h"
+#include "screen/window/fullscreen.h"
 #include "screen/window/keymap.h"
 #include "screen/window/pace.h"
 #include "screen/window/presenter.h"
@@ -61,6 +63,11 @@ void quit() {
 // A frame is due. While the last one is still being sent, the flight goes
 // on and the next look tries again, unless wait says to block for it.
 void frame(bool whole, double now, bool wait = false) {
+    // After a lost connection Xlib's state is past use: a frame sent then
+    // can block the frame thread for good.
+    if (connectionlost()) {
+        return;
+    }
     if (!presenterready(wait)) {
         win.pendingwhole |= whole;
         return;
@@ -107,8 +114,7 @@ bool handle(const SDL_Event &event) {
         break;
     }
     if (isfullscreentoggle(event)) {
-        const bool full = SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN;
-        SDL_SetWindowFullscreen(win.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        togglefullscreen(win.window);
         return true;
     }
     const SDL_Scancode held = win.keyboard.held;
@@ -143,12 +149,25 @@ int waittime(double now) {
     return left <= 0 ? 0 : std::min(waitslice, static_cast<int>(left) + 1);
 }
 
+// A fault or a hangup ends the run; true when it has.
+bool endedfromoutside() {
+    if (!windowfault() && !hungup()) {
+        return false;
+    }
+    if (!display.quitting) {
+        quit();
+    }
+    return true;
+}
+
 // Takes every waiting event; true when the whole window must be drawn again.
+// The presenter must be ready: taking events can resize the window the frame
+// thread sends to, and Xlib is not used from two threads at once.
 bool drain() {
     ++win.counts.looks;
     bool whole = false;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (!endedfromoutside() && SDL_PollEvent(&event)) {
         whole |= handle(event);
     }
     std::uint8_t codes[maxeventcodes];
@@ -169,12 +188,16 @@ void openshown() {
 // The key-test countdown ran out: look at the events, draw a frame when one
 // is due, and hand out key tests until the next look.
 void poll() {
-    const bool whole = drain();
-    double now = seconds();
-    typematic(now);
-    if (whole || now >= win.nextframe) {
-        frame(whole, now);
+    // While a frame is still being sent, the events wait for the next look.
+    if (presenterready(false)) {
+        const bool whole = drain();
+        const double now = seconds();
+        if (whole || now >= win.nextframe) {
+            frame(whole, now);
+        }
     }
+    const double now = seconds();
+    typematic(now);
     double sleepuntil = now;
     display.pollcountdown = nextcountdown(win.pace, now, sleepuntil);
     if (sleepuntil > now) {
@@ -183,11 +206,13 @@ void poll() {
 }
 
 void waitkey(bool /*inlinput*/) {
+    presenterready(true);
     bool whole = drain();
     frame(whole, seconds(), true); // show what was drawn before the wait
     typematic(seconds());
     SDL_Event event;
-    while (!keybuffered() && !display.quitting) {
+    while (!keybuffered() && !display.quitting && !endedfromoutside()) {
+        presenterready(true);
         if (SDL_WaitEventTimeout(&event, waittime(seconds()))) {
             ++win.counts.looks;
             whole = handle(event);
@@ -201,8 +226,11 @@ void waitkey(bool /*inlinput*/) {
 
 void closewindow() {
     stoppresenter();
-    SDL_StopTextInput();
     endframes();
+    if (connectionlost()) {
+        return; // nothing is left to close, and SDL would ask the server
+    }
+    SDL_StopTextInput();
     SDL_DestroyWindow(win.window);
     win.window = nullptr;
     SDL_Quit();
@@ -257,12 +285,17 @@ bool openwindow(std::string &error) {
         return false;
     }
     SDL_SetWindowMinimumSize(win.window, screenwidth, screenheight);
+    watchfaults(win.window);
     settitle();
     return true;
 }
 
 const screendriver *windowdriver() {
     return &driver;
+}
+
+const char *windowfailure() {
+    return windowfault();
 }
 
 const windowcounts &windowactivity() {

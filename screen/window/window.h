@@ -13,6 +13,10 @@ bool openwindow(std::string &error);
 // The driver for a window that openwindow opened.
 const screendriver *windowdriver();
 
+// Why the run ended as a failure (the X server was lost or refused a
+// request), or null: one line for the user, without a newline.
+const char *windowfailure();
+
 // What the window has done since it opened, for measurements.
 struct windowcounts {
     long long frames;  // times the window was brought up to date
