@@ -4,9 +4,9 @@ build_packages="cmake g++ make pkg-config libpng-dev console-data gzip"
 test_packages="libgtest-dev libbenchmark-dev"
 test_packages="$test_packages clang libclang-rt-14-dev" # the scenario loader's fuzz target
 # The window: SDL2 builds flyby; an X server of its own, input and screenshot
-# tools and the X library test it.
+# tools, a window manager (full screen where one runs) and the X library test it.
 window_build_packages="libsdl2-dev"
-window_test_packages="xvfb xdotool x11-apps libx11-dev libxtst-dev"
+window_test_packages="xvfb xdotool x11-apps libx11-dev libxtst-dev openbox"
 
 # Installs whatever of the named packages is missing: as root directly,
 # otherwise through sudo; without either, prints the exact command and fails.

@@ -11,12 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
-#include <thread>
+#include <sys/wait.h>
 
 namespace {
 
@@ -64,23 +66,41 @@ double outlineshown(const screenshot &shot, std::time_t clock) {
     return outline ? static_cast<double>(green) / outline : 0;
 }
 
+std::string readfile(const std::string &path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 class Window : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(server.running()) << "Xvfb did not start";
-        before = std::time(nullptr);
-        flyby = startprogram({FLYBY_BINARY, std::to_string(planets)});
-        ASSERT_GT(flyby, 0);
-        window = findwindow("flyby");
-        after = std::time(nullptr);
-        ASSERT_NE(window, 0u) << "no flyby window showed";
-        xdotool("windowfocus --sync " + std::to_string(window));
-        xdotool("mousemove --sync --window " + std::to_string(window) + " 100 100");
+        launch();
     }
     void TearDown() override {
         if (flyby > 0) {
             waitexit(flyby, 0); // never leave one running
         }
+    }
+    // Starts flyby and waits for its window, mapped, focused and under the
+    // pointer.
+    void launch(const std::vector<std::string> &options = {}) {
+        std::vector<std::string> args = {FLYBY_BINARY};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(std::to_string(planets));
+        before = std::time(nullptr);
+        flyby = startprogram(args, errfile);
+        ASSERT_GT(flyby, 0);
+        window = findwindow("flyby");
+        after = std::time(nullptr);
+        ASSERT_NE(window, 0u) << "no flyby window showed";
+        xdotool("windowfocus --sync " + std::to_string(window));
+        // Away first: a move with --sync waits for the pointer to move, and
+        // the window of an earlier run may have left it on the spot.
+        xdotool("mousemove 0 0");
+        xdotool("mousemove --sync --window " + std::to_string(window) + " 100 100");
     }
     static void xdotool(const std::string &arguments) {
         commandoutput("xdotool " + arguments + " 2>&1");
@@ -89,18 +109,22 @@ class Window : public ::testing::Test {
         std::string name = commandoutput("xdotool getwindowname " + std::to_string(window));
         return name.substr(0, name.find('\n'));
     }
-    // The picture as flyby must show it: the planets of the field that the
-    // start time seeded in light green, every raster pixel a whole block of
-    // one palette colour, and a trail over a good part of it.
-    void checkpicture(const screenshot &shot) const {
-        ASSERT_GE(shot.width, screenwidth) << "no screenshot";
-        ASSERT_GE(shot.height, screenheight);
+    // What is wrong with the picture as flyby must show it (nothing: empty):
+    // the planets of the field that the start time seeded in light green,
+    // every raster pixel a whole block of one palette colour, and a trail
+    // over a good part of it.
+    std::string picturefaults(const screenshot &shot) const {
+        if (shot.width < screenwidth || shot.height < screenheight) {
+            return "no screenshot of the whole picture";
+        }
         double best = 0;
         for (std::time_t clock = before; clock <= after; ++clock) {
             best = std::max(best, outlineshown(shot, clock));
         }
-        EXPECT_GE(best, 0.9) << "the planet outlines do not show in light green";
-
+        std::string faults;
+        if (best < 0.9) {
+            faults += "the planet outlines do not show in light green; ";
+        }
         const placement at(shot);
         int painted = 0, offpalette = 0;
         for (int y = 0; y < screenheight; ++y) {
@@ -116,17 +140,67 @@ class Window : public ::testing::Test {
                 painted += shown != rgbof(0) && shown != rgbof(planetcolour);
             }
         }
-        EXPECT_EQ(offpalette, 0);
-        EXPECT_GT(painted, 1000) << "no trail shows";
+        if (offpalette != 0) {
+            faults += std::to_string(offpalette) + " pixels off the palette or not whole blocks; ";
+        }
+        if (painted <= 1000) {
+            faults += "no trail shows; ";
+        }
+        return faults;
+    }
+    // Waits until the window is width x height and shows the picture in
+    // full (the trail takes a moment to grow); the faults of the last look.
+    std::string waitpicture(int width, int height, screenshot &shot, double seconds = 5) const {
+        std::string faults;
+        waitfor(
+            [&] {
+                shot = takescreenshot(window);
+                faults = shot.width != width || shot.height != height
+                             ? "the window is " + std::to_string(shot.width) + "x" +
+                                   std::to_string(shot.height)
+                             : picturefaults(shot);
+                return faults.empty();
+            },
+            seconds);
+        return faults;
+    }
+    // Waits until the picture differs from shot: the flight goes on.
+    bool picturechanges(const screenshot &shot) const {
+        return waitfor([&] { return takescreenshot(window).rgb != shot.rgb; }, 5);
+    }
+    // Alt+Enter and again: full screen and back show the whole picture,
+    // centred at the largest whole scale (the private screen is 1600x1200).
+    void fullscreenandback() {
+        screenshot shot;
+        EXPECT_EQ(waitpicture(2 * screenwidth, 2 * screenheight, shot), "") << "at the start";
+        xdotool("key alt+Return");
+        EXPECT_EQ(waitpicture(1600, 1200, shot), "") << "full screen";
+        xdotool("key alt+Return");
+        EXPECT_EQ(waitpicture(2 * screenwidth, 2 * screenheight, shot), "") << "back";
+        ASSERT_TRUE(stillflying());
+        xdotool("key q");
+        EXPECT_EQ(ended(), 0);
     }
     bool stillflying() const { return waitpid(flyby, nullptr, WNOHANG) == 0; }
-    std::optional<int> ended() {
-        const std::optional<int> status = waitexit(flyby, 2.0);
+    // True when flyby is still running after seconds: what a crash would
+    // have ended by then.
+    bool survives(double seconds) {
+        int status = 0;
+        if (exitswithin(flyby, seconds, status)) {
+            flyby = -1;
+            ADD_FAILURE() << "flyby ended with status " << status << ": " << readfile(errfile);
+            return false;
+        }
+        return true;
+    }
+    std::optional<int> ended(double seconds = 2.0) {
+        const std::optional<int> status = waitexit(flyby, seconds);
         flyby = -1;
         return status;
     }
 
     xserver server;
+    const std::string errfile = ::testing::TempDir() + "flyby-window.err";
     pid_t flyby = -1;
     unsigned long window = 0;
     std::time_t before = 0, after = 0;
@@ -135,15 +209,14 @@ class Window : public ::testing::Test {
 } // namespace
 
 TEST_F(Window, SteeringKeysFlyOnAndAnyOtherKeyEndsTheRun) {
+    const screenshot start = takescreenshot(window);
     xdotool("key 6 5 Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(picturechanges(start));
     ASSERT_TRUE(stillflying()) << "a steering key ended the run";
 
-    const screenshot shot = takescreenshot(window);
     // The private desktop has room for twice the raster.
-    EXPECT_EQ(shot.width, 2 * screenwidth);
-    EXPECT_EQ(shot.height, 2 * screenheight);
-    checkpicture(shot);
+    screenshot shot;
+    EXPECT_EQ(waitpicture(2 * screenwidth, 2 * screenheight, shot), "");
 
     xdotool("key q");
     EXPECT_EQ(ended(), 0);
@@ -159,8 +232,8 @@ TEST_F(Window, AResizedWindowShowsAWholeScaleCentredOnBlack) {
     for (const auto &c : cases) {
         xdotool("windowsize --sync " + std::to_string(window) + " " + std::to_string(c.width) +
                 " " + std::to_string(c.height));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const screenshot shot = takescreenshot(window);
+        screenshot shot;
+        EXPECT_EQ(waitpicture(c.width, c.height, shot), "") << c.width << "x" << c.height;
         ASSERT_EQ(shot.width, c.width);
         ASSERT_EQ(shot.height, c.height);
         const placement at(shot);
@@ -174,8 +247,36 @@ TEST_F(Window, AResizedWindowShowsAWholeScaleCentredOnBlack) {
             }
         }
         EXPECT_EQ(border, 0) << c.width << "x" << c.height << ": the border is not black";
-        checkpicture(shot);
     }
+    xdotool("key q");
+    EXPECT_EQ(ended(), 0);
+}
+
+// No window manager holds the window to its minimum size here: any size
+// may come, smaller than the picture or far larger than the screen, and
+// sizes may change faster than frames are sent.
+TEST_F(Window, NoWindowSizeEndsTheRun) {
+    const std::string id = std::to_string(window);
+    xdotool("windowmove --sync " + id + " 0 0");
+    const struct {
+        int width, height;
+    } sizes[] = {{1, 1}, {639, 479}, {700, 470}, {500, 600}, {5000, 4000}, {607, 480}};
+    for (const auto &size : sizes) {
+        xdotool("windowsize --sync " + id + " " + std::to_string(size.width) + " " +
+                std::to_string(size.height));
+        ASSERT_TRUE(survives(0.3)) << size.width << "x" << size.height;
+    }
+    std::string quick;
+    for (int i = 0; i < 60; ++i) {
+        quick += " windowsize " + id + " " + std::to_string(1 + i * 53 % 1700) + " " +
+                 std::to_string(1 + i * 37 % 1300);
+    }
+    xdotool(quick.substr(1));
+    ASSERT_TRUE(survives(0.5)) << "quick resizes";
+
+    xdotool("windowsize --sync " + id + " 1280 960");
+    screenshot shot;
+    EXPECT_EQ(waitpicture(1280, 960, shot), "");
     xdotool("key q");
     EXPECT_EQ(ended(), 0);
 }
@@ -196,8 +297,7 @@ TEST_F(Window, TheWheelSetsThePaceAndIsNoKey) {
         while (buttons >> button) {
             xdotool("click " + button);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        EXPECT_EQ(title(), c.title) << c.clicks;
+        EXPECT_TRUE(waitfor([&] { return title() == c.title; }, 2)) << c.clicks << ": " << title();
         ASSERT_TRUE(stillflying());
     }
     xdotool("key Escape");
@@ -205,10 +305,11 @@ TEST_F(Window, TheWheelSetsThePaceAndIsNoKey) {
 }
 
 TEST_F(Window, TheKeypadKicksWithNumLockOnAndIsACursorKeyWithItOff) {
+    const screenshot start = takescreenshot(window);
     for (const unsigned long key : {XK_KP_6, XK_KP_8, XK_KP_5}) {
         ASSERT_TRUE(presskeypad(key, true));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(picturechanges(start));
     ASSERT_TRUE(stillflying()) << "a keypad digit ended the run";
     ASSERT_TRUE(presskeypad(XK_KP_8, false)); // 0 and 72: no command
     EXPECT_EQ(ended(), 0);
@@ -219,9 +320,56 @@ TEST_F(Window, TheCloseButtonEndsTheRun) {
     EXPECT_EQ(ended(), 0);
 }
 
-TEST_F(Window, AnInterruptEndsTheRun) {
-    kill(flyby, SIGINT);
-    EXPECT_EQ(ended(), 0);
+// An interrupt, a termination and the terminal hanging up all end the run
+// as the close button does.
+TEST_F(Window, ASignalEndsTheRun) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        if (flyby < 0) {
+            launch();
+        }
+        kill(flyby, signal);
+        EXPECT_EQ(ended(), 0) << strsignal(signal);
+        EXPECT_EQ(readfile(errfile), "") << strsignal(signal);
+    }
+}
+
+// The window system failing under flyby ends the run at once, with one
+// line and status 1: the X server going away (a desktop session ending, a
+// crash), or refusing a request (here: another client destroyed the window).
+TEST_F(Window, ALostOrFailingXServerEndsTheRunWithOneLine) {
+    ASSERT_TRUE(destroywindow(window));
+    EXPECT_EQ(ended(1.0), 1);
+    const std::string failed = readfile(errfile);
+    EXPECT_EQ(failed.rfind("flyby: X error: ", 0), 0u) << failed;
+    EXPECT_EQ(std::count(failed.begin(), failed.end(), '\n'), 1) << failed;
+
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const int signal = attempt % 2 ? SIGKILL : SIGTERM;
+        xserver own; // DISPLAY names it from here on
+        ASSERT_TRUE(own.running());
+        launch();
+        own.stop(signal);
+        EXPECT_EQ(ended(1.0), 1) << strsignal(signal);
+        EXPECT_EQ(readfile(errfile), "flyby: lost the connection to the X server\n")
+            << strsignal(signal);
+    }
+}
+
+TEST_F(Window, FullScreenAndBackShowTheWholePicture) {
+    fullscreenandback();
+}
+
+class ManagedWindow : public Window {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.running()) << "Xvfb did not start";
+        ASSERT_TRUE(server.startmanager()) << "openbox did not start";
+        launch();
+    }
+};
+
+TEST_F(ManagedWindow, FullScreenAndBackShowTheWholePicture) {
+    fullscreenandback();
 }
 
 TEST(WindowlessRun, NoDisplayIsAOneLineErrorAndStatus1) {

@@ -227,8 +227,11 @@ void waitkey(bool /*inlinput*/) {
 void closewindow() {
     stoppresenter();
     endframes();
-    if (connectionlost()) {
-        return; // nothing is left to close, and SDL would ask the server
+    // After a fault the window may be gone and the connection with it; the
+    // server frees what was left when the process ends. Closing would meet
+    // the fault again, where Xlib's own handler ends the process.
+    if (windowfault()) {
+        return;
     }
     SDL_StopTextInput();
     SDL_DestroyWindow(win.window);
