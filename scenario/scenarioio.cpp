@@ -1,5 +1,7 @@
 #include "scenario/scenarioio.h"
 
+#include "screen/screen.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -109,5 +111,8 @@ int writescenario(const char *name, const unsigned char *bytes, std::size_t size
 }
 
 void scenariomessage(const char *verb, const char *name, int error) {
-    std::fprintf(stderr, "flyby: cannot %s \"%s\": %s\n", verb, name, std::strerror(error));
+    char line[300];
+    std::snprintf(line, sizeof line, "cannot %s \"%s\": %s", verb, name, std::strerror(error));
+    std::fprintf(stderr, "flyby: %s\n", line);
+    showstatus(line);
 }

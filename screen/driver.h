@@ -14,4 +14,6 @@ struct screendriver {
     void (*waitkey)(bool inlinput);
     // Closes the platform display (closegraph).
     void (*close)();
+    // Shows a short note for a few seconds (showstatus); may be null.
+    void (*status)(const char *text) = nullptr;
 };

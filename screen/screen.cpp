@@ -51,6 +51,12 @@ void restorecrtmode() {
     TRACE("restorecrtmode");
 }
 
+void showstatus(const char *text) {
+    if (display.driver && display.driver->status) {
+        display.driver->status(text);
+    }
+}
+
 bool polldriver() {
     display.driver->poll();
     if (display.pollcountdown < 1) {

@@ -24,6 +24,9 @@ namespace {
 
 constexpr int planets = 5;
 
+constexpr const char *keyhint =
+    "keypad steers, 5 stops, space relaunches, S saves, L loads, other keys quit";
+
 std::uint32_t rgbof(int index) {
     const rgb &c = vgapalette[index];
     return std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
@@ -86,12 +89,13 @@ class Window : public ::testing::Test {
     }
     // Starts flyby and waits for its window, mapped, focused and under the
     // pointer.
-    void launch(const std::vector<std::string> &options = {}) {
+    void launch(const std::vector<std::string> &options = {},
+                const std::vector<std::string> &count = {std::to_string(planets)}) {
         std::vector<std::string> args = {FLYBY_BINARY};
         args.insert(args.end(), options.begin(), options.end());
-        args.push_back(std::to_string(planets));
+        args.insert(args.end(), count.begin(), count.end());
         before = std::time(nullptr);
-        flyby = startprogram(args, errfile);
+        flyby = startprogram(args, errfile, ::testing::TempDir());
         ASSERT_GT(flyby, 0);
         window = findwindow("flyby");
         after = std::time(nullptr);
@@ -282,14 +286,15 @@ TEST_F(Window, NoWindowSizeEndsTheRun) {
 }
 
 TEST_F(Window, TheWheelSetsThePaceAndIsNoKey) {
-    EXPECT_EQ(title(), "flyby - unpaced");
+    EXPECT_EQ(title(), std::string("flyby - 10000 steps/s - ") + keyhint);
     const struct {
         const char *clicks; // button 5 turns the wheel towards the user: slower
         const char *title;
     } cases[] = {
-        {"5", "flyby - 100000 steps/s"}, {"5 5 5", "flyby - 100 steps/s"},
-        {"5", "flyby - 100 steps/s"}, // no slower pace
-        {"4 4 4 4", "flyby - unpaced"},  {"4", "flyby - unpaced"},
+        {"4", "flyby - 100000 steps/s - "},    {"4", "flyby - unpaced - "},
+        {"4", "flyby - unpaced - "}, // no faster pace
+        {"5 5 5 5", "flyby - 100 steps/s - "}, {"5", "flyby - 100 steps/s - "},
+        {"4 4", "flyby - 10000 steps/s - "}, // the default is one of the notches
     };
     for (const auto &c : cases) {
         std::istringstream buttons(c.clicks);
@@ -297,11 +302,80 @@ TEST_F(Window, TheWheelSetsThePaceAndIsNoKey) {
         while (buttons >> button) {
             xdotool("click " + button);
         }
-        EXPECT_TRUE(waitfor([&] { return title() == c.title; }, 2)) << c.clicks << ": " << title();
+        EXPECT_TRUE(waitfor([&] { return title() == c.title + std::string(keyhint); }, 2))
+            << c.clicks << ": " << title();
         ASSERT_TRUE(stillflying());
     }
     xdotool("key Escape");
     EXPECT_EQ(ended(), 0);
+}
+
+// After a save or a failed load the title says what happened, for a few
+// seconds; the picture stays as the program drew it.
+TEST_F(Window, TheTitleSaysWhatASaveOrALoadDid) {
+    const std::string saved = ::testing::TempDir() + "orbisavA";
+    std::remove(saved.c_str());
+    xdotool("key s");
+    EXPECT_TRUE(waitfor([&] { return title() == "flyby - 10000 steps/s - saved orbisavA"; }, 2))
+        << title();
+    EXPECT_EQ(std::remove(saved.c_str()), 0) << "no orbisavA in flyby's directory";
+    xdotool("key l");
+    xdotool("type --delay 20 nothere");
+    xdotool("key Return");
+    EXPECT_TRUE(waitfor(
+        [&] {
+            return title() ==
+                   "flyby - 10000 steps/s - cannot load \"nothere\": No such file or directory";
+        },
+        2))
+        << title();
+    EXPECT_TRUE(
+        waitfor([&] { return title() == std::string("flyby - 10000 steps/s - ") + keyhint; }, 6))
+        << "the note stays: " << title();
+    xdotool("key q");
+    EXPECT_EQ(ended(), 0);
+    EXPECT_EQ(readfile(errfile), "flyby: cannot load \"nothere\": No such file or directory\n");
+}
+
+// Options come before the planet count, which then reads what is left.
+TEST_F(Window, OptionsSetThePaceTheScaleAndTheClock) {
+    const struct {
+        std::vector<std::string> options;
+        const char *title;
+        int width;
+    } cases[] = {
+        {{"--pace", "max"}, "flyby - unpaced - ", 1280},
+        {{"--pace", "25000", "--scale", "1"}, "flyby - 25000 steps/s - ", 640},
+        {{"--scale", "2", "--pace", "max", "--clock", "1000"}, "flyby - unpaced - ", 1280},
+    };
+    xdotool("key q");
+    EXPECT_EQ(ended(), 0);
+    for (const auto &c : cases) {
+        launch(c.options);
+        EXPECT_EQ(title(), c.title + std::string(keyhint));
+        screenshot shot = takescreenshot(window);
+        EXPECT_EQ(shot.width, c.width);
+        if (c.options.back() == "1000") {
+            before = after = 1000; // the field seeded at 1000 shows
+            EXPECT_EQ(waitpicture(c.width, c.width * 3 / 4, shot), "");
+        }
+        xdotool("key q");
+        EXPECT_EQ(ended(), 0);
+    }
+    // A lone -5 is a planet count, not an option: no planets, where five
+    // show within a few frames.
+    for (const char *count : {"5", "-5"}) {
+        launch({"--pace", "max"}, {count});
+        const bool planetsshow = waitfor(
+            [&] {
+                const screenshot shot = takescreenshot(window);
+                return std::count(shot.rgb.begin(), shot.rgb.end(), rgbof(planetcolour)) > 0;
+            },
+            1);
+        EXPECT_EQ(planetsshow, std::string(count) == "5") << count;
+        xdotool("key q");
+        EXPECT_EQ(ended(), 0);
+    }
 }
 
 TEST_F(Window, TheKeypadKicksWithNumLockOnAndIsACursorKeyWithItOff) {
@@ -387,12 +461,40 @@ TEST(WindowlessRun, NoDisplayIsAOneLineErrorAndStatus1) {
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
 }
 
+// A usage error opens no window: one line and status 2, even with a display.
+TEST_F(Window, AnUnknownOptionIsAUsageError) {
+    xdotool("key q");
+    EXPECT_EQ(ended(), 0);
+    const struct {
+        std::vector<std::string> args;
+        const char *message;
+    } cases[] = {
+        {{"--x"}, "flyby: unknown option --x (see flyby --help)\n"},
+        {{"--pace"}, "flyby: --pace needs a value (see flyby --help)\n"},
+        {{"--pace", "fast"},
+         "flyby: --pace takes steps a second (1 or more) or max, not 'fast' (see flyby --help)\n"},
+        {{"--scale", "0", "5"},
+         "flyby: --scale takes a whole number from 1 to 16, not '0' (see flyby --help)\n"},
+        {{"5", "--clock", "soon"},
+         "flyby: --clock takes whole seconds, not 'soon' (see flyby --help)\n"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = {FLYBY_BINARY};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const pid_t pid = startprogram(args, errfile);
+        EXPECT_EQ(waitexit(pid, 5), 2) << c.args[0];
+        EXPECT_EQ(readfile(errfile), c.message);
+        EXPECT_EQ(commandoutput("xdotool search --onlyvisible --name '^flyby' 2>/dev/null"), "");
+    }
+}
+
 TEST(WindowlessRun, HelpAndVersionNeedNoDisplay) {
     unsetenv("DISPLAY");
     const std::string flyby = FLYBY_BINARY;
     const struct {
         const char *option, *starts;
-    } cases[] = {{"--help", "Usage: flyby [N]"}, {"--version", "flyby " FLYBY_VERSION "\n"}};
+    } cases[] = {{"--help", "Usage: flyby [OPTION...] [N]"},
+                 {"--version", "flyby " FLYBY_VERSION "\n"}};
     for (const auto &c : cases) {
         const std::string out = commandoutput(flyby + " " + c.option + "; echo status $?");
         EXPECT_EQ(out.rfind(c.starts, 0), 0u) << out;

@@ -145,7 +145,8 @@ bool waitfor(const std::function<bool()> &condition, double seconds) {
     }
 }
 
-pid_t startprogram(const std::vector<std::string> &args, const std::string &errfile) {
+pid_t startprogram(const std::vector<std::string> &args, const std::string &errfile,
+                   const std::string &directory) {
     std::vector<char *> argv;
     for (const std::string &arg : args) {
         argv.push_back(const_cast<char *>(arg.c_str()));
@@ -156,6 +157,9 @@ pid_t startprogram(const std::vector<std::string> &args, const std::string &errf
     if (!errfile.empty()) {
         posix_spawn_file_actions_addopen(&actions, 2, errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
+    }
+    if (!directory.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     }
     // A shell that starts the tests in the background ignores SIGINT for
     // them; the program must meet the signals as a desktop would send them.

@@ -36,8 +36,10 @@ class xserver {
 bool waitfor(const std::function<bool()> &condition, double seconds);
 
 // Starts a program (PATH is searched); its standard error goes to errfile
-// when one is named. Returns the process id, or -1.
-pid_t startprogram(const std::vector<std::string> &args, const std::string &errfile = "");
+// when one is named, and it runs in directory when one is named. Returns the
+// process id, or -1.
+pid_t startprogram(const std::vector<std::string> &args, const std::string &errfile = "",
+                   const std::string &directory = "");
 
 // The exit status of pid once it exits within seconds, or nothing (the
 // process is then killed, so no test leaves one behind).

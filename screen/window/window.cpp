@@ -25,9 +25,19 @@ constexpr double framerate = 50;
 // Longest sleep while waiting for a key.
 constexpr int waitslice = 50; // milliseconds
 
+// How long a note (a save, a failed load) stays in the title.
+constexpr double statustime = 4;
+
+constexpr const char *keyhint =
+    "keypad steers, 5 stops, space relaunches, S saves, L loads, other keys quit";
+
 struct windowstate {
     SDL_Window *window;
+    windowoptions options;
     pacer pace;
+    char status[128];   // the note in the title, or empty
+    double statusuntil; // when it goes
+    bool hidden;        // minimised or unmapped: nothing to draw on
     keyboardstate keyboard;
     double nextrepeat; // when the held key repeats next
     double nextframe;
@@ -42,17 +52,39 @@ double seconds() {
            static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-// Plain ASCII: a title outside it reaches some window managers only when
-// the program runs in a UTF-8 locale.
+// The pace, then the note of the latest save or load while it lasts, else
+// the keys. Plain ASCII: a title outside it reaches some window managers
+// only when the program runs in a UTF-8 locale.
 void settitle() {
-    const long long pace = paces[win.pace.level];
-    char title[64];
-    if (pace > 0) {
-        std::snprintf(title, sizeof title, "flyby - %lld steps/s", pace);
+    char pace[32];
+    if (win.pace.pace > 0) {
+        std::snprintf(pace, sizeof pace, "%lld steps/s", win.pace.pace);
     } else {
-        std::snprintf(title, sizeof title, "flyby - unpaced");
+        std::snprintf(pace, sizeof pace, "unpaced");
+    }
+    char title[256];
+    std::snprintf(title, sizeof title, "flyby - %s - %s", pace,
+                  win.status[0] ? win.status : keyhint);
+    for (char *c = title; *c; ++c) {
+        if (static_cast<unsigned char>(*c) < 32 || static_cast<unsigned char>(*c) > 126) {
+            *c = '?';
+        }
     }
     SDL_SetWindowTitle(win.window, title);
+}
+
+void statusnote(const char *text) {
+    std::snprintf(win.status, sizeof win.status, "%s", text);
+    win.statusuntil = seconds() + statustime;
+    settitle();
+}
+
+// The note has been shown long enough.
+void expirestatus(double now) {
+    if (win.status[0] && now >= win.statusuntil) {
+        win.status[0] = '\0';
+        settitle();
+    }
 }
 
 void quit() {
@@ -66,6 +98,10 @@ void frame(bool whole, double now, bool wait = false) {
     // After a lost connection Xlib's state is past use: a frame sent then
     // can block the frame thread for good.
     if (connectionlost()) {
+        return;
+    }
+    if (win.hidden) { // drawn in full once it shows again
+        win.pendingwhole = true;
         return;
     }
     if (!presenterready(wait)) {
@@ -97,11 +133,25 @@ bool handle(const SDL_Event &event) {
         quit();
         return false;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
             quit();
+            return false;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            win.hidden = true;
+            return false;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            win.hidden = false;
+            return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            return true;
+        default:
+            return false;
         }
-        return event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-               event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
     case SDL_MOUSEWHEEL: {
         const int away =
             event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
@@ -180,7 +230,11 @@ void openshown() {
     SDL_StartTextInput();
     startpresenter(win.window);
     const double now = seconds();
-    win.pace = startpace(now);
+    win.pace = startpace(now, win.options.pace);
+    settitle();
+    if (win.options.fullscreen) {
+        togglefullscreen(win.window);
+    }
     drain();
     frame(true, now, true);
 }
@@ -198,6 +252,7 @@ void poll() {
     }
     const double now = seconds();
     typematic(now);
+    expirestatus(now);
     double sleepuntil = now;
     display.pollcountdown = nextcountdown(win.pace, now, sleepuntil);
     if (sleepuntil > now) {
@@ -220,6 +275,7 @@ void waitkey(bool /*inlinput*/) {
             frame(whole, seconds(), true);
         }
         typematic(seconds());
+        expirestatus(seconds());
     }
     restartpace(win.pace, seconds());
 }
@@ -239,10 +295,13 @@ void closewindow() {
     SDL_Quit();
 }
 
-constexpr screendriver driver = {openshown, poll, waitkey, closewindow};
+constexpr screendriver driver = {openshown, poll, waitkey, closewindow, statusnote};
 
-// The starting scale: 2 where the desktop has room for it.
+// The starting scale: as asked, else 2 where the desktop has room for it.
 int startscale() {
+    if (win.options.scale > 0) {
+        return win.options.scale;
+    }
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
         return 1;
@@ -252,7 +311,9 @@ int startscale() {
 
 } // namespace
 
-bool openwindow(std::string &error) {
+bool openwindow(std::string &error, const windowoptions &options) {
+    win.options = options;
+    win.pace = startpace(0, options.pace); // for the title
     // SDL falls back on drivers that show nothing (offscreen, dummy) when no
     // display answers; a run against nothing must not pass for a window.
     // Wayland is tried only in a Wayland session: elsewhere its library
