@@ -490,14 +490,22 @@ TEST_F(Window, AnUnknownOptionIsAUsageError) {
 
 TEST(WindowlessRun, HelpAndVersionNeedNoDisplay) {
     unsetenv("DISPLAY");
-    const std::string flyby = FLYBY_BINARY;
     const struct {
-        const char *option, *starts;
-    } cases[] = {{"--help", "Usage: flyby [OPTION...] [N]"},
-                 {"--version", "flyby " FLYBY_VERSION "\n"}};
+        const char *command, *starts;
+    } cases[] = {
+        {FLYBY_BINARY " --help", "Usage: flyby [OPTION...] [N]"},
+        {FLYBY_BINARY " --version", "flyby " FLYBY_VERSION "\n"},
+        {FLYBY_HEADLESS " --version", "flyby-headless " FLYBY_VERSION "\n"},
+    };
     for (const auto &c : cases) {
-        const std::string out = commandoutput(flyby + " " + c.option + "; echo status $?");
+        const std::string out = commandoutput(std::string(c.command) + "; echo status $?");
         EXPECT_EQ(out.rfind(c.starts, 0), 0u) << out;
         EXPECT_NE(out.find("status 0\n"), std::string::npos) << out;
+    }
+    // Help names every key that does something and says what the rest do.
+    const std::string help = commandoutput(FLYBY_BINARY " --help");
+    for (const char *word : {"S or s saves", "L or l", "Every other key (arrows, Escape, F-keys",
+                             "--pace N|max", "--fullscreen", "--scale N", "--clock S"}) {
+        EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }
