@@ -2,6 +2,7 @@
 # Sourced by run.sh and test.sh.
 build_packages="cmake g++ make pkg-config libpng-dev console-data gzip"
 test_packages="libgtest-dev libbenchmark-dev"
+test_packages="$test_packages desktop-file-utils appstream" # the desktop entry and metainfo checks
 test_packages="$test_packages clang libclang-rt-14-dev" # the scenario loader's fuzz target
 # The window: SDL2 builds flyby; an X server of its own, input and screenshot
 # tools, a window manager (full screen where one runs) and the X library test it.

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -386,6 +387,21 @@ TEST_F(Window, TheKeypadKicksWithNumLockOnAndIsACursorKeyWithItOff) {
     EXPECT_TRUE(picturechanges(start));
     ASSERT_TRUE(stillflying()) << "a keypad digit ended the run";
     ASSERT_TRUE(presskeypad(XK_KP_8, false)); // 0 and 72: no command
+    EXPECT_EQ(ended(), 0);
+}
+
+// The window carries flyby's icon: a picture of a flight, not a blank.
+TEST_F(Window, TheWindowHasFlybysIcon) {
+    const iconimage icon = windowicon(window);
+    ASSERT_EQ(icon.width, 64);
+    ASSERT_EQ(icon.height, 64);
+    std::set<std::uint32_t> colours(icon.argb.begin(), icon.argb.end());
+    EXPECT_GT(colours.size(), 100u);
+    EXPECT_EQ(std::count_if(icon.argb.begin(), icon.argb.end(),
+                            [](std::uint32_t pixel) { return pixel >> 24 != 0xff; }),
+              0)
+        << "the icon is opaque";
+    xdotool("key q");
     EXPECT_EQ(ended(), 0);
 }
 

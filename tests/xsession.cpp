@@ -290,6 +290,35 @@ bool closewindow(unsigned long window) {
     return sent != 0;
 }
 
+iconimage windowicon(unsigned long window) {
+    iconimage icon;
+    Display *x = XOpenDisplay(nullptr);
+    if (!x) {
+        return icon;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(x, window, XInternAtom(x, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count >= 2) {
+        // Format 32 comes as longs, whatever their size.
+        const auto *values = reinterpret_cast<const unsigned long *>(data);
+        const unsigned long width = values[0], height = values[1];
+        if (width * height <= count - 2) {
+            icon.width = static_cast<int>(width);
+            icon.height = static_cast<int>(height);
+            icon.argb.assign(values + 2, values + 2 + width * height);
+        }
+    }
+    if (data) {
+        XFree(data);
+    }
+    XCloseDisplay(x);
+    return icon;
+}
+
 bool destroywindow(unsigned long window) {
     Display *x = XOpenDisplay(nullptr);
     if (!x) {

@@ -77,6 +77,14 @@ bool presskeypad(unsigned long keysym, bool numlock);
 // Asks the window to close as its close button does (WM_DELETE_WINDOW).
 bool closewindow(unsigned long window);
 
+// The window's icon as the desktop reads it (_NET_WM_ICON): its first
+// image as 0xAARRGGBB values, row by row; width 0 when it has none.
+struct iconimage {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> argb;
+};
+iconimage windowicon(unsigned long window);
+
 // Destroys the window from another client, as X lets any client do: its
 // owner's next request on it fails.
 bool destroywindow(unsigned long window);

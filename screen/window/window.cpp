@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <thread>
 
@@ -297,6 +298,23 @@ void closewindow() {
 
 constexpr screendriver driver = {openshown, poll, waitkey, closewindow, statusnote};
 
+// The window's icon: the desktop icon's 64x64 size, drawn at build time
+// from a flight of flyby's own.
+constexpr int iconsize = 64;
+const std::uint32_t iconpixels[iconsize * iconsize] = {
+#include "windowicon.inc"
+};
+
+void seticon() {
+    SDL_Surface *icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t *>(iconpixels), iconsize,
+                                           iconsize, 32, iconsize * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (icon) {
+        SDL_SetWindowIcon(win.window, icon);
+        SDL_FreeSurface(icon);
+    }
+}
+
 // The starting scale: as asked, else 2 where the desktop has room for it.
 int startscale() {
     if (win.options.scale > 0) {
@@ -350,6 +368,7 @@ bool openwindow(std::string &error, const windowoptions &options) {
     }
     SDL_SetWindowMinimumSize(win.window, screenwidth, screenheight);
     watchfaults(win.window);
+    seticon();
     settitle();
     return true;
 }
