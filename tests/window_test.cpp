@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,9 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,6 +90,8 @@ class Window : public ::testing::Test {
         if (flyby > 0) {
             waitexit(flyby, 0); // never leave one running
         }
+        std::remove(errfile.c_str());
+        rmdir(directory.c_str());
     }
     // Starts flyby and waits for its window, mapped, focused and under the
     // pointer.
@@ -95,8 +100,9 @@ class Window : public ::testing::Test {
         std::vector<std::string> args = {FLYBY_BINARY};
         args.insert(args.end(), options.begin(), options.end());
         args.insert(args.end(), count.begin(), count.end());
+        ASSERT_TRUE(mkdir(directory.c_str(), 0755) == 0 || errno == EEXIST);
         before = std::time(nullptr);
-        flyby = startprogram(args, errfile, ::testing::TempDir());
+        flyby = startprogram(args, errfile, directory);
         ASSERT_GT(flyby, 0);
         window = findwindow("flyby");
         after = std::time(nullptr);
@@ -205,7 +211,10 @@ class Window : public ::testing::Test {
     }
 
     xserver server;
-    const std::string errfile = ::testing::TempDir() + "flyby-window.err";
+    // Of this test process alone: ctest runs several at once.
+    const std::string directory =
+        ::testing::TempDir() + "flyby-window-" + std::to_string(getpid()) + "/";
+    const std::string errfile = directory + "stderr";
     pid_t flyby = -1;
     unsigned long window = 0;
     std::time_t before = 0, after = 0;
@@ -314,7 +323,7 @@ TEST_F(Window, TheWheelSetsThePaceAndIsNoKey) {
 // After a save or a failed load the title says what happened, for a few
 // seconds; the picture stays as the program drew it.
 TEST_F(Window, TheTitleSaysWhatASaveOrALoadDid) {
-    const std::string saved = ::testing::TempDir() + "orbisavA";
+    const std::string saved = directory + "orbisavA";
     std::remove(saved.c_str());
     xdotool("key s");
     EXPECT_TRUE(waitfor([&] { return title() == "flyby - 10000 steps/s - saved orbisavA"; }, 2))
