@@ -191,6 +191,14 @@ class Window : public ::testing::Test {
         ASSERT_TRUE(stillflying());
         xdotool("key q");
         EXPECT_EQ(ended(), 0);
+
+        launch({"--fullscreen"});
+        EXPECT_EQ(waitpicture(1600, 1200, shot), "") << "started full screen";
+        xdotool("key alt+Return");
+        EXPECT_EQ(waitpicture(2 * screenwidth, 2 * screenheight, shot), "")
+            << "back from the start";
+        xdotool("key q");
+        EXPECT_EQ(ended(), 0);
     }
     bool stillflying() const { return waitpid(flyby, nullptr, WNOHANG) == 0; }
     // True when flyby is still running after seconds: what a crash would
@@ -442,11 +450,25 @@ TEST_F(Window, ALostOrFailingXServerEndsTheRunWithOneLine) {
     EXPECT_EQ(failed.rfind("flyby: X error: ", 0), 0u) << failed;
     EXPECT_EQ(std::count(failed.begin(), failed.end(), '\n'), 1) << failed;
 
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    // Flying, and waiting at the load prompt, where the window waits for
+    // events instead of looking now and then.
+    for (int attempt = 0; attempt < 6; ++attempt) {
         const int signal = attempt % 2 ? SIGKILL : SIGTERM;
         xserver own; // DISPLAY names it from here on
         ASSERT_TRUE(own.running());
         launch();
+        if (attempt >= 4) {
+            xdotool("key l");
+            // The flight stands still at the prompt.
+            screenshot last = takescreenshot(window);
+            EXPECT_TRUE(waitfor(
+                [&] {
+                    screenshot now = takescreenshot(window);
+                    std::swap(now, last);
+                    return now.rgb == last.rgb;
+                },
+                2));
+        }
         own.stop(signal);
         EXPECT_EQ(ended(1.0), 1) << strsignal(signal);
         EXPECT_EQ(readfile(errfile), "flyby: lost the connection to the X server\n")

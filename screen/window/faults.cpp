@@ -5,6 +5,9 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <unistd.h>
+
+thread_local std::jmp_buf *xescape;
 
 namespace {
 
@@ -36,15 +39,24 @@ int xerror(Display *x, XErrorEvent *event) {
 }
 
 // Called when the connection breaks. Returning from it would make Xlib call
-// exit(); the exit handler below takes that place and returns, and every
-// later call on the connection fails at once.
+// exit() from inside the call; the exit handler below takes that place.
 int xioerror(Display * /*x*/) {
     note("lost the connection to the X server");
     lost = true;
     return 0;
 }
 
-void xioexit(Display * /*x*/, void * /*data*/) {}
+// Back to the guarded call that met the break, on this thread; the run then
+// ends through the driver. A break outside every guarded call has no way
+// back: the line, and the status a fault ends with.
+void xioexit(Display * /*x*/, void * /*data*/) {
+    if (xescape) {
+        std::longjmp(*xescape, 1);
+    }
+    static const char line[] = "flyby: lost the connection to the X server\n";
+    (void)!write(2, line, sizeof line - 1);
+    _exit(1);
+}
 #endif
 
 void onhangup(int) {
@@ -69,6 +81,10 @@ void watchfaults(SDL_Window *window) {
     action.sa_handler = onhangup;
     sigemptyset(&action.sa_mask);
     sigaction(SIGHUP, &action, nullptr);
+    // A write to a server that has gone would end the process with SIGPIPE
+    // before Xlib could report the broken connection.
+    action.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &action, nullptr);
 }
 
 const char *windowfault() {

@@ -44,10 +44,6 @@ bool nowindowmanager(SDL_Window *window) {
 
 } // namespace
 
-bool isfullscreen(SDL_Window *window) {
-    return state.byhand || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-}
-
 void togglefullscreen(SDL_Window *window) {
     if (state.byhand) {
         state.byhand = false;

@@ -6,6 +6,3 @@
 #include <SDL2/SDL_video.h>
 
 void togglefullscreen(SDL_Window *window);
-
-// Whether the window is full screen, by either way.
-bool isfullscreen(SDL_Window *window);

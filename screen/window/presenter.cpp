@@ -1,5 +1,7 @@
 #include "screen/window/presenter.h"
 
+#include "screen/window/faults.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -32,7 +34,7 @@ void sendframes(presenterstate *p) {
         }
         // Only this thread reads the areas while busy, and nobody draws.
         hold.unlock();
-        SDL_UpdateWindowSurfaceRects(p->window, p->areas, p->count);
+        guarded([p] { SDL_UpdateWindowSurfaceRects(p->window, p->areas, p->count); });
         hold.lock();
         p->busy = false;
         p->changed.notify_all();

@@ -71,7 +71,9 @@ void settitle() {
             *c = '?';
         }
     }
-    SDL_SetWindowTitle(win.window, title);
+    if (!connectionlost()) {
+        guarded([&] { SDL_SetWindowTitle(win.window, title); });
+    }
 }
 
 void statusnote(const char *text) {
@@ -112,7 +114,7 @@ void frame(bool whole, double now, bool wait = false) {
     whole |= win.pendingwhole;
     win.pendingwhole = false;
     ++win.counts.frames;
-    win.counts.updates += showframe(win.window, whole);
+    guarded([&] { win.counts.updates += showframe(win.window, whole); });
     // On a fixed beat, so late looks do not slow the frame rate down; after
     // a stall the beat starts again from now.
     win.nextframe += 1 / framerate;
@@ -218,23 +220,27 @@ bool drain() {
     ++win.counts.looks;
     bool whole = false;
     SDL_Event event;
-    while (!endedfromoutside() && SDL_PollEvent(&event)) {
-        whole |= handle(event);
-    }
+    guarded([&] {
+        while (!endedfromoutside() && SDL_PollEvent(&event)) {
+            whole |= handle(event);
+        }
+    });
     std::uint8_t codes[maxeventcodes];
     pushcodes(codes, endofevents(win.keyboard, codes));
     return whole;
 }
 
 void openshown() {
-    SDL_ShowWindow(win.window);
-    SDL_StartTextInput();
+    guarded([] {
+        SDL_ShowWindow(win.window);
+        SDL_StartTextInput();
+    });
     startpresenter(win.window);
     const double now = seconds();
     win.pace = startpace(now, win.options.pace);
     settitle();
-    if (win.options.fullscreen) {
-        togglefullscreen(win.window);
+    if (win.options.fullscreen && !connectionlost()) {
+        guarded([] { togglefullscreen(win.window); });
     }
     drain();
     frame(true, now, true);
@@ -269,9 +275,15 @@ void waitkey(bool /*inlinput*/) {
     SDL_Event event;
     while (!keybuffered() && !display.quitting && !endedfromoutside()) {
         presenterready(true);
-        if (SDL_WaitEventTimeout(&event, waittime(seconds()))) {
+        bool got = false;
+        guarded([&] {
+            got = SDL_WaitEventTimeout(&event, waittime(seconds()));
+            if (got) {
+                whole = handle(event);
+            }
+        });
+        if (got && !connectionlost()) {
             ++win.counts.looks;
-            whole = handle(event);
             whole |= drain();
             frame(whole, seconds(), true);
         }
