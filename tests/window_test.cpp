@@ -274,6 +274,18 @@ TEST_F(Window, AResizedWindowShowsAWholeScaleCentredOnBlack) {
     EXPECT_EQ(ended(), 0);
 }
 
+// A hidden window draws nothing; once it shows again it is drawn whole.
+TEST_F(Window, AWindowShownAgainIsDrawnWhole) {
+    const std::string id = std::to_string(window);
+    xdotool("windowunmap --sync " + id);
+    ASSERT_TRUE(survives(0.2));
+    xdotool("windowmap --sync " + id);
+    screenshot shot;
+    EXPECT_EQ(waitpicture(2 * screenwidth, 2 * screenheight, shot), "");
+    xdotool("key q");
+    EXPECT_EQ(ended(), 0);
+}
+
 // No window manager holds the window to its minimum size here: any size
 // may come, smaller than the picture or far larger than the screen, and
 // sizes may change faster than frames are sent.
