@@ -2,6 +2,7 @@
 // the in-memory raster, for exact replays, pictures and traces.
 #include "headless/options.h"
 #include "screen/driver.h"
+#include "screen/endsignal.h"
 #include "screen/pngfile.h"
 #include "screen/script/keyscript.h"
 #include "sim/runloop.h"
@@ -94,6 +95,7 @@ int main(int argc, char **argv) {
         programargs.push_back(arg.c_str());
     }
     static simstate state;
+    catchendsignals(); // the run ends as if the script ran out: the PNG and trace are written
     const std::time_t now =
         options.clock ? static_cast<std::time_t>(*options.clock) : std::time(nullptr);
     const int status = runflyby(state, static_cast<int>(programargs.size()), programargs.data(),

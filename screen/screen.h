@@ -41,8 +41,14 @@ int readkey();
 // Shows text at the console's text cursor in the console font.
 void writetext(const char *text);
 
+// How a line read ended.
+enum class lineend {
+    enter,   // the line is in buf
+    toolong, // Enter came after more characters than buf holds: buf has the first size-1
+    closed,  // the run was closed before Enter: buf holds what was typed so far
+};
+
 // Reads one line with echo until Enter into buf (at most size-1 characters,
 // terminated); Backspace erases. Further characters are neither stored nor
-// echoed. False when the run was closed before Enter: buf holds what was
-// typed so far.
-bool readline(char *buf, int size);
+// echoed, but the line is then too long.
+lineend readline(char *buf, int size);

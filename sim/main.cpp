@@ -1,4 +1,5 @@
 // flyby: the flight in a desktop window.
+#include "screen/endsignal.h"
 #include "screen/window/window.h"
 #include "sim/runloop.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char **argv) {
         std::printf("flyby %s\n", FLYBY_VERSION);
         return 0;
     }
+    catchendsignals(); // before SDL's own handlers, which then stay out
     std::string error;
     if (!openwindow(error)) {
         std::fprintf(stderr, "flyby: %s\n", error.c_str());

@@ -224,6 +224,16 @@ TEST_F(Window, AnInterruptEndsTheRun) {
     EXPECT_EQ(ended(), 0);
 }
 
+TEST_F(Window, AHangupEndsTheRun) {
+    kill(flyby, SIGHUP);
+    EXPECT_EQ(ended(), 0);
+}
+
+TEST_F(Window, ATerminateSignalEndsTheRun) {
+    kill(flyby, SIGTERM);
+    EXPECT_EQ(ended(), 0);
+}
+
 TEST(WindowlessRun, NoDisplayIsAOneLineErrorAndStatus1) {
     const std::string errfile = ::testing::TempDir() + "flyby-nodisplay.err";
     unsetenv("DISPLAY");

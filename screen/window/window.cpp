@@ -1,6 +1,7 @@
 #include "screen/window/window.h"
 
 #include "screen/driver.h"
+#include "screen/endsignal.h"
 #include "screen/window/activity.h"
 #include "screen/window/frame.h"
 #include "screen/window/keymap.h"
@@ -81,7 +82,7 @@ void pushcodes(const std::uint8_t *codes, int count) {
 // Handles one event; true when the whole window must be drawn again.
 bool handle(const SDL_Event &event) {
     switch (event.type) {
-    case SDL_QUIT: // the close button, or SIGINT through SDL's handler
+    case SDL_QUIT: // the close button
         closerun();
         return false;
     case SDL_WINDOWEVENT:
@@ -182,7 +183,7 @@ void waitkey(bool /*inlinput*/) {
     frame(whole, seconds(), true); // show what was drawn before the wait
     typematic(seconds());
     SDL_Event event;
-    while (!keybuffered() && !runclosed()) {
+    while (!keybuffered() && !runclosed() && !endsignalled()) {
         if (SDL_WaitEventTimeout(&event, waittime(seconds()))) {
             ++win.counts.looks;
             whole = handle(event);
