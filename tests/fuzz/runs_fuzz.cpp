@@ -129,12 +129,22 @@ void checkdirectory() {
     closedir(dir);
 }
 
+char scratch[] = "/tmp/flyby-runs-fuzz-XXXXXX";
+
+// libFuzzer ends with exit() once its runs are done.
+void removescratch() {
+    clear();
+    if (chdir("/") == 0) {
+        rmdir(scratch);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    char scratch[] = "/tmp/flyby-runs-fuzz-XXXXXX";
     check(mkdtemp(scratch) != nullptr);
     check(chdir(scratch) == 0);
+    std::atexit(removescratch);
     const pid_t dead = fork();
     if (dead == 0) {
         _exit(0);
