@@ -1,6 +1,5 @@
 #include "screen/script/keyscript.h"
 
-#include "screen/cp437.h"
 #include "screen/driver.h"
 
 #include <charconv>
@@ -18,39 +17,25 @@ bool readinteger(const std::string &digits, long long low, long long high, long 
 struct scriptplayer {
     const keyscript *script;
     std::size_t next;   // token to play
-    std::size_t offset; // bytes of a text token already typed
-    long long left;     // key tests of the steps token before it still to hand out
+    std::size_t offset; // characters of a text token already typed
+    long long left;     // key tests of a long steps token still to hand out
 };
 
 scriptplayer player;
 
-// The most key tests handed out at once, so that a long steps token still
-// looks at the screen layer now and then: a signal ends it within a fraction
-// of a second.
+// The most key tests handed out at one poll, so that a long steps token
+// still comes back to the screen layer now and then: a signal ends it within
+// a fraction of a second.
 constexpr long long stepslice = 1LL << 20;
-
-// Hands out the next slice of a steps token's key tests; this test is the
-// first of them.
-void handout(long long tests) {
-    const long long now = tests < stepslice ? tests : stepslice;
-    player.left = tests - now;
-    setpollcountdown(now);
-}
 
 constexpr int escapecode = 27;
 constexpr int entercode = 13;
 
 // Plays key and text tokens into the key buffer until it holds something;
 // steps tokens end a poll with no key. At the end of the script, the key a
-// test finds is Escape; a line read gets Enter. A text token types the
-// characters of its UTF-8 text as the keyboard gives them, in code page 437;
-// a character outside it gives nothing, ASCII bytes give their own codes.
+// test finds is Escape; a line read gets Enter.
 void play(bool inlinput) {
     const keyscript &script = *player.script;
-    if (!inlinput && player.left > 0) {
-        handout(player.left);
-        return;
-    }
     while (!keybuffered()) {
         if (player.next == script.size()) {
             pushkey(inlinput ? entercode : escapecode);
@@ -61,7 +46,7 @@ void play(bool inlinput) {
         case scriptstep::kind::steps:
             ++player.next;
             if (!inlinput && step.count > 0) {
-                handout(step.count);
+                setpollcountdown(step.count); // this test is the first of them
                 return;
             }
             break;
@@ -71,18 +56,7 @@ void play(bool inlinput) {
             break;
         case scriptstep::kind::text:
             while (player.offset < step.text.size() && keybufferroom()) {
-                const auto *start = reinterpret_cast<const unsigned char *>(step.text.c_str());
-                const unsigned char *at = start + player.offset;
-                if (*at < 0x80) {
-                    pushkey(*at); // ASCII, control codes too, as they stand
-                    ++player.offset;
-                    continue;
-                }
-                const std::uint8_t code = cp437code(nextutf8(at));
-                player.offset = static_cast<std::size_t>(at - start);
-                if (code != 0) {
-                    pushkey(code);
-                }
+                pushkey(static_cast<unsigned char>(step.text[player.offset++]));
             }
             if (player.offset == step.text.size() && keybufferroom()) {
                 pushkey(entercode);
@@ -96,7 +70,17 @@ void play(bool inlinput) {
 
 void openheadless() {}
 void pollscript() {
-    play(false);
+    if (player.left == 0) {
+        play(false);
+        // A steps token set the countdown (a poll that found a key leaves it
+        // spent): a long one is handed out a slice at a time.
+        player.left = pollcountdownleft() > stepslice ? pollcountdownleft() : 0;
+    }
+    if (player.left > 0) {
+        const long long now = player.left < stepslice ? player.left : stepslice;
+        player.left -= now;
+        setpollcountdown(now); // this test is the first of them
+    }
 }
 void waitscript(bool inlinput) {
     play(inlinput);

@@ -1,8 +1,7 @@
 // A scripted keyboard for headless runs. The script is a list of tokens:
 //   steps:N      the next N key tests find no key
 //   key:C        a key with code C (0..255) is waiting
-//   text:STRING  the characters of STRING (UTF-8) as the keyboard gives
-//                them, in code page 437, then Enter
+//   text:STRING  the codes of STRING, then Enter
 // When the script is used up, a key test finds Escape (27) and a line read
 // ends as if Enter came.
 #pragma once
