@@ -2,7 +2,6 @@
 // the in-memory raster, for exact replays, pictures and traces.
 #include "headless/options.h"
 #include "screen/driver.h"
-#include "screen/endsignal.h"
 #include "screen/pngfile.h"
 #include "screen/script/keyscript.h"
 #include "sim/runloop.h"

@@ -3,7 +3,6 @@
 #include "scenario/scenario.h"
 
 #include "scenario/scenariofile.h"
-#include "screen/cp437.h"
 #include "screen/screen.h"
 #include "sim/runloop.h"
 

@@ -1,5 +1,6 @@
 // The code page 437 table, both ways.
-#include "screen/cp437.h"
+#include "screen/driver.h"
+#include "screen/screen.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 // The signals that end a run, noted for the key reads.
-#include "screen/endsignal.h"
-
+#include "screen/display.h"
 #include "screen/driver.h"
 
 #include <csignal>

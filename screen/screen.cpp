@@ -4,7 +4,6 @@
 
 #include "screen/display.h"
 #include "screen/driver.h"
-#include "screen/endsignal.h"
 #include "screen/raster.h"
 #include "screen/trace.h"
 

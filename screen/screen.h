@@ -7,6 +7,8 @@
 
 #include "screen/keyqueue.h"
 
+#include <cstddef>
+
 struct screendriver;
 
 // Display operations.
@@ -52,3 +54,10 @@ enum class lineend {
 // terminated); Backspace erases. Further characters are neither stored nor
 // echoed, but the line is then too long.
 lineend readline(char *buf, int size);
+
+// The UTF-8 form of text in code page 437, the console's character set, in
+// which readline gives what was typed: how the file system names it. Into
+// out, zero-terminated, at most size bytes with the zero (a character with
+// no room is left off with all after it); each code takes at most 3 bytes,
+// codes below 128 stay as they are. Returns the length without the zero.
+std::size_t cp437toutf8(const char *text, char *out, std::size_t size);

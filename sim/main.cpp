@@ -1,5 +1,5 @@
 // flyby: the flight in a desktop window.
-#include "screen/endsignal.h"
+#include "screen/driver.h"
 #include "screen/window/window.h"
 #include "sim/runloop.h"
 

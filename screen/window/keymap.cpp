@@ -1,6 +1,6 @@
 #include "screen/window/keymap.h"
 
-#include "screen/cp437.h"
+#include "screen/driver.h"
 
 namespace {
 

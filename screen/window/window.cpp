@@ -1,7 +1,6 @@
 #include "screen/window/window.h"
 
 #include "screen/driver.h"
-#include "screen/endsignal.h"
 #include "screen/window/activity.h"
 #include "screen/window/frame.h"
 #include "screen/window/keymap.h"
