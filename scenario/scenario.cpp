@@ -18,6 +18,18 @@ bool skipsname(int error) {
     return error == notregular || error == EISDIR;
 }
 
+// The one-line message of a failed save or load, on stderr and beside the
+// picture, for instance
+// flyby: cannot load "orbisavQ": No such file or directory
+// The name is given in UTF-8.
+void scenariomessage(const char *verb, const char *name, int error) {
+    const char *reason = error == notregular ? "not a regular file" : std::strerror(error);
+    char line[300];
+    std::snprintf(line, sizeof line, "cannot %s \"%s\": %s", verb, name, reason);
+    std::fprintf(stderr, "flyby: %s\n", line);
+    showstatus(line);
+}
+
 } // namespace
 
 void advancesuffix(char (&suffix)[savetempsize]) {

@@ -60,8 +60,3 @@ bool writescenario(const char *name, const unsigned char *bytes, std::size_t siz
 // in the current directory (killed mid-save): only names of the exact form
 // ".orbisavX.PID.N.tmp", with X capital letters, and only regular files.
 void removestaletemps();
-
-// The one-line message of a failed save or load on stderr, for instance
-// flyby: cannot load "orbisavQ": No such file or directory
-// The name is given in UTF-8.
-void scenariomessage(const char *verb, const char *name, int error);

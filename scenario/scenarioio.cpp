@@ -2,8 +2,6 @@
 // half a file under the name.
 #include "scenario/scenario.h"
 
-#include "screen/screen.h"
-
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -249,12 +247,4 @@ bool writescenario(const char *name, const unsigned char *bytes, std::size_t siz
     }
     syncdirectory();
     return true;
-}
-
-void scenariomessage(const char *verb, const char *name, int error) {
-    const char *reason = error == notregular ? "not a regular file" : std::strerror(error);
-    char line[300];
-    std::snprintf(line, sizeof line, "cannot %s \"%s\": %s", verb, name, reason);
-    std::fprintf(stderr, "flyby: %s\n", line);
-    showstatus(line);
 }
