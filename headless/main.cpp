@@ -39,6 +39,10 @@ int main(int argc, char **argv) {
         std::printf("%s\n%s", headlessusage, headlesshelp);
         return finishstdout("flyby-headless");
     }
+    if (options.version) {
+        std::printf("flyby-headless %s\n", FLYBY_VERSION);
+        return 0;
+    }
 
     std::string source = options.keys.value_or("");
     if (options.keysfile && !readkeysfile(*options.keysfile, source, error)) {
@@ -73,6 +77,7 @@ int main(int argc, char **argv) {
         programargs.push_back(arg.c_str());
     }
     static simstate state;
+    catchendsignals(); // the run ends as if the script ran out: the PNG and trace are written
     const std::time_t now =
         options.clock ? static_cast<std::time_t>(*options.clock) : std::time(nullptr);
     const int status = runflyby(state, static_cast<int>(programargs.size()), programargs.data(),
