@@ -15,7 +15,7 @@ void registerbgidriver(const screendriver *driver) {
 }
 
 void initgraph(int driver, int mode, const char * /*path*/) {
-    TRACE("initgraph %d %d", driver, mode);
+    TRACE("initgraph", {driver, mode});
     rasterclear();
     display.colour = 15;
     display.textcolumn = 0;
@@ -27,32 +27,32 @@ void initgraph(int driver, int mode, const char * /*path*/) {
 }
 
 void setcolor(int colour) {
-    TRACE("setcolor %d", colour);
+    TRACE("setcolor", {colour});
     display.colour = colour;
 }
 
 void circle(int x, int y, int radius) {
-    TRACE("circle %d %d %d", x, y, radius);
+    TRACE("circle", {x, y, radius});
     rastercircle(x, y, radius, display.colour);
 }
 
 void putpixel(int x, int y, int colour) {
-    TRACE("putpixel %d %d %d", x, y, colour);
+    TRACE("putpixel", {x, y, colour});
     rasterpixel(x, y, colour);
 }
 
 void cleardevice() {
-    TRACE("cleardevice");
+    TRACE("cleardevice", {});
     rasterclear();
 }
 
 void closegraph() {
-    TRACE("closegraph");
+    TRACE("closegraph", {});
     display.driver->close();
 }
 
 void restorecrtmode() {
-    TRACE("restorecrtmode");
+    TRACE("restorecrtmode", {});
 }
 
 void showstatus(const char *text) {

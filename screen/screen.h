@@ -35,6 +35,19 @@ inline bool keywaiting() {
     return polldriver();
 }
 
+// The key tests from here on that will find no key without asking the
+// driver. Only the driver's poll and key wait fill the key buffer, so a
+// caller may run that many steps in one go and count them off afterwards
+// (passkeytests): the driver is asked at the same test as one by one.
+inline long long quietkeytests() {
+    return keyqueue.head != keyqueue.tail ? 0 : keyqueue.pollcountdown - 1;
+}
+
+// Counts off tests key tests, at most quietkeytests(), run without a key test each.
+inline void passkeytests(long long tests) {
+    keyqueue.pollcountdown -= tests;
+}
+
 // Waits for one key code (0..255) and takes it, without echo. Once the run
 // is closed it returns -1, as getchar does at the end of its input: no key
 // has that code.

@@ -1,13 +1,44 @@
+// The trace file's lines, written by hand.
 #include "screen/trace.h"
 
-#include <cstdarg>
+#include <cstring>
 
-void traceline(const char *format, ...) {
-    std::va_list args;
-    va_start(args, format);
-    std::vfprintf(display.trace, format, args);
-    va_end(args);
-    std::fputc('\n', display.trace);
+namespace {
+
+// Decimal digits of value at out, as %d writes them; returns the end.
+char *putdecimal(char *out, int value) {
+    // The magnitude as unsigned, so that INT_MIN has one too.
+    unsigned magnitude = static_cast<unsigned>(value);
+    if (value < 0) {
+        *out++ = '-';
+        magnitude = 0u - magnitude;
+    }
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (count > 0) {
+        *out++ = digits[--count];
+    }
+    return out;
+}
+
+} // namespace
+
+void traceline(const char *name, std::initializer_list<int> args) {
+    // The longest name, and three arguments of up to 11 characters each.
+    char line[64];
+    const std::size_t length = std::strlen(name);
+    std::memcpy(line, name, length);
+    char *end = line + length;
+    for (const int arg : args) {
+        *end++ = ' ';
+        end = putdecimal(end, arg);
+    }
+    *end++ = '\n';
+    std::fwrite(line, 1, static_cast<std::size_t>(end - line), display.trace);
 }
 
 void tracetext(const char *text) {

@@ -3,7 +3,12 @@
 
 #include "screen/display.h"
 
-void traceline(const char *format, ...) __attribute__((format(printf, 1, 2)));
+#include <initializer_list>
+
+// A call's line: its name and its integer arguments in decimal, one space
+// before each, as printf's %d writes them. Formatted by hand: a flight
+// traces a line a step, and printf's format parsing was most of its cost.
+void traceline(const char *name, std::initializer_list<int> args);
 
 // A "text " line: printable ASCII as it stands, everything else escaped.
 void tracetext(const char *text);

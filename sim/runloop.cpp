@@ -15,8 +15,19 @@ enum class flightend { relaunch, endrun };
 flightend fly(simstate &s) {
     for (;;) {
         redrawplanets(s);
-        while (!keywaiting()) {
-            if (flightstep(s) == stepresult::escaped) {
+        for (;;) {
+            // The steps up to the driver's next poll go in a tight loop
+            // of their own; each had its key test, which finds no key.
+            long long quiet = quietkeytests();
+            if (quiet > 0) {
+                const stepresult result = flysteps(s, quiet);
+                passkeytests(quiet);
+                if (result == stepresult::escaped) {
+                    return flightend::relaunch;
+                }
+            } else if (keywaiting()) {
+                break;
+            } else if (flightstep(s) == stepresult::escaped) {
                 return flightend::relaunch;
             }
         }

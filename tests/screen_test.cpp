@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -179,4 +181,62 @@ TEST(ScreenClosed, ReadsSayTheRunWasClosed) {
     EXPECT_STREQ(line, "ab") << "what was typed stays";
     EXPECT_EQ(readkey(), -1);
     EXPECT_TRUE(keywaiting()) << "the flight stops to read the close";
+}
+
+namespace {
+
+int polls = 0;
+void countpoll() {
+    ++polls;
+}
+constexpr screendriver counting = {nothing, countpoll, nowait, nothing};
+
+} // namespace
+
+TEST(ScreenKeyTests, TestsCountedOffInOneGoAskTheDriverAtTheSameTest) {
+    registerbgidriver(&counting);
+    initgraph(9, 2, "");
+    polls = 0;
+    setpollcountdown(5);
+    ASSERT_EQ(quietkeytests(), 4);
+    passkeytests(4);
+    EXPECT_EQ(polls, 0);
+    EXPECT_EQ(quietkeytests(), 0) << "the next test is the driver's";
+    EXPECT_FALSE(keywaiting());
+    EXPECT_EQ(polls, 1);
+    pushkey('a');
+    setpollcountdown(100);
+    EXPECT_EQ(quietkeytests(), 0) << "a waiting key is found by the next test";
+}
+
+TEST(ScreenTrace, LinesAreWhatPrintfWrites) {
+    registerbgidriver(&nodriver);
+    initgraph(9, 2, "");
+    std::FILE *out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    settrace(out);
+    const int cases[][3] = {{0, 0, 0},
+                            {7, -1, 10},
+                            {-10, 639, 479},
+                            {32767, -32768, 15},
+                            {INT_MAX, INT_MIN, -99},
+                            {100000, -7, 1000000}};
+    std::string expected;
+    char line[80];
+    for (const auto &c : cases) {
+        putpixel(c[0], c[1], c[2]);
+        std::snprintf(line, sizeof line, "putpixel %d %d %d\n", c[0], c[1], c[2]);
+        expected += line;
+    }
+    circle(-5, 480, 0);
+    cleardevice();
+    expected += "circle -5 480 0\ncleardevice\n";
+    settrace(nullptr);
+    std::rewind(out);
+    std::string written;
+    for (int c; (c = std::fgetc(out)) != EOF;) {
+        written += static_cast<char>(c);
+    }
+    std::fclose(out);
+    EXPECT_EQ(written, expected);
 }
