@@ -89,12 +89,26 @@ inline void loadfield(simstate &s, dice &d) {
 // 2^64, and not finite.
 inline void placeprobe(simstate &s, dice &d) {
     constexpr double inf = std::numeric_limits<double>::infinity();
-    const double places[] = {0.0,     -0.0,   1e-300,
-                             -3e-310, 0.7,    15.999999999999998,
-                             16.0,    -16.0,  0x1p63,
-                             -0x1p63, 0x1p64, 0x1.fffffffffffffp62,
-                             inf,     -inf,   std::numeric_limits<double>::quiet_NaN(),
-                             1e-20,   3.0,    -7.25};
+    const double places[] = {0.0,
+                             -0.0,
+                             1e-300,
+                             -3e-310,
+                             0.7,
+                             15.999999999999998,
+                             16.0,
+                             -16.0,
+                             0x1p63,
+                             -0x1p63,
+                             0x1p64,
+                             0x1.fffffffffffffp62,
+                             inf,
+                             -inf,
+                             std::numeric_limits<double>::quiet_NaN(),
+                             1e-20,
+                             3.0,
+                             -7.25,
+                             0x1p-44 + 0x1p-60,
+                             0x1p-49 + 0x1p-64};
     constexpr int placecount = sizeof places / sizeof places[0];
     double &target = d.below(2) ? s.x : s.y;
     const double base = places[d.below(placecount)];
