@@ -65,3 +65,28 @@ template <class num, num (*root)(double)> void groupedchainstep(simstate &s) {
     }
     chainfloor::accelerate<num>(s, ax, ay);
 }
+
+template <class num, num (*root)(double)> void skewedchainstep(simstate &s) {
+    chainfloor::move<num>(s);
+    const planettable &p = s.planets;
+    const int count = p.planetcount;
+    double dx[planetcapacity], dy[planetcapacity], k[planetcapacity];
+    for (int i = 0; i < count; ++i) {
+        dx[i] = static_cast<double>(num(s.x) - num(p.planetx[i]));
+        dy[i] = static_cast<double>(num(s.y) - num(p.planety[i]));
+    }
+    constexpr int ahead = 6;
+    for (int i = 0; i < count && i < ahead; ++i) {
+        k[i] = chainfloor::inversecube<num, root>(dx[i], dy[i]);
+    }
+    double ax = 0.0, ay = 0.0;
+    for (int i = 0; i < count; ++i) {
+        if (i + ahead < count) {
+            k[i + ahead] = chainfloor::inversecube<num, root>(dx[i + ahead], dy[i + ahead]);
+        }
+        const num gm = p.planetgm[i];
+        ax = static_cast<double>(num(ax) - gm * num(dx[i]) * num(k[i]));
+        ay = static_cast<double>(num(ay) - gm * num(dy[i]) * num(k[i]));
+    }
+    chainfloor::accelerate<num>(s, ax, ay);
+}

@@ -87,6 +87,10 @@ void groupedchainfloor(benchmark::State &bench) {
     chainrate<groupedchainstep<ext, rootof>>(bench);
 }
 
+void skewedchainfloor(benchmark::State &bench) {
+    chainrate<skewedchainstep<ext, rootof>>(bench);
+}
+
 // The fastest of several runs: other work on the machine only ever slows a
 // run down, so the best rate is the one to compare.
 double fastest(const std::vector<double> &rates) {
@@ -109,6 +113,7 @@ BENCHMARK(faststep)->Apply(sizes);
 BENCHMARK(wholeloop)->Apply(sizes);
 BENCHMARK(chainfloor)->Apply(sizes);
 BENCHMARK(groupedchainfloor)->Apply(sizes);
+BENCHMARK(skewedchainfloor)->Apply(sizes);
 
 // Keeps each rate so the ratios can be printed after the table.
 class ratioreporter : public benchmark::ConsoleReporter {
@@ -139,7 +144,8 @@ int main(int argc, char **argv) {
         const double fast = reporter.rate["faststep/" + n];
         const double whole = reporter.rate["wholeloop/" + n];
         const double floor =
-            std::max(reporter.rate["chainfloor/" + n], reporter.rate["groupedchainfloor/" + n]);
+            std::max({reporter.rate["chainfloor/" + n], reporter.rate["groupedchainfloor/" + n],
+                      reporter.rate["skewedchainfloor/" + n]});
         if (plain > 0 && whole > 0) {
             std::printf("%2s planets: plain %.2f, step %.2f, whole loop %.2f, floor %.2f M steps/s;"
                         " whole/plain %.3f, step/plain %.3f, whole/floor %.0f %%\n",
