@@ -2,10 +2,11 @@
 // flight from one step to the next (move, offsets, squares, roots, cubes,
 // their inverses, the pull summed in planet order, the new velocity), each
 // value rounded where the step rounds it, with no escape test, no colour
-// and no pixel. Written twice, planet after planet and grouped (every
+// and no pixel. Written several ways: planet after planet; grouped (every
 // planet's root and inverse cube before the sums, so that the processor
-// overlaps the long chains of many planets); the faster of the two is the
-// floor a step can be held against.
+// overlaps the long chains of many planets); and skewed as the run loop's
+// step is (each term added while the root of the planet ahead places on is
+// taken). The fastest of them is the floor a step is held against.
 #pragma once
 
 #include "sim/state.h"
@@ -66,7 +67,7 @@ template <class num, num (*root)(double)> void groupedchainstep(simstate &s) {
     chainfloor::accelerate<num>(s, ax, ay);
 }
 
-template <class num, num (*root)(double)> void skewedchainstep(simstate &s) {
+template <class num, num (*root)(double), int ahead> void skewedchainstep(simstate &s) {
     chainfloor::move<num>(s);
     const planettable &p = s.planets;
     const int count = p.planetcount;
@@ -75,7 +76,6 @@ template <class num, num (*root)(double)> void skewedchainstep(simstate &s) {
         dx[i] = static_cast<double>(num(s.x) - num(p.planetx[i]));
         dy[i] = static_cast<double>(num(s.y) - num(p.planety[i]));
     }
-    constexpr int ahead = 6;
     for (int i = 0; i < count && i < ahead; ++i) {
         k[i] = chainfloor::inversecube<num, root>(dx[i], dy[i]);
     }

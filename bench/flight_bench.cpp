@@ -88,7 +88,11 @@ void groupedchainfloor(benchmark::State &bench) {
 }
 
 void skewedchainfloor(benchmark::State &bench) {
-    chainrate<skewedchainstep<ext, rootof>>(bench);
+    chainrate<skewedchainstep<ext, rootof, 3>>(bench);
+}
+
+void skewed6chainfloor(benchmark::State &bench) {
+    chainrate<skewedchainstep<ext, rootof, 6>>(bench);
 }
 
 // The fastest of several runs: other work on the machine only ever slows a
@@ -114,6 +118,7 @@ BENCHMARK(wholeloop)->Apply(sizes);
 BENCHMARK(chainfloor)->Apply(sizes);
 BENCHMARK(groupedchainfloor)->Apply(sizes);
 BENCHMARK(skewedchainfloor)->Apply(sizes);
+BENCHMARK(skewed6chainfloor)->Apply(sizes);
 
 // Keeps each rate so the ratios can be printed after the table.
 class ratioreporter : public benchmark::ConsoleReporter {
@@ -143,9 +148,9 @@ int main(int argc, char **argv) {
         const double plain = reporter.rate["plainstep/" + n];
         const double fast = reporter.rate["faststep/" + n];
         const double whole = reporter.rate["wholeloop/" + n];
-        const double floor =
-            std::max({reporter.rate["chainfloor/" + n], reporter.rate["groupedchainfloor/" + n],
-                      reporter.rate["skewedchainfloor/" + n]});
+        const double floor = std::max(
+            {reporter.rate["chainfloor/" + n], reporter.rate["groupedchainfloor/" + n],
+             reporter.rate["skewedchainfloor/" + n], reporter.rate["skewed6chainfloor/" + n]});
         if (plain > 0 && whole > 0) {
             std::printf("%2s planets: plain %.2f, step %.2f, whole loop %.2f, floor %.2f M steps/s;"
                         " whole/plain %.3f, step/plain %.3f, whole/floor %.0f %%\n",

@@ -1,6 +1,7 @@
-// flyby in a window, unpaced, against the bare step arithmetic: steps a
-// second, frames a second, and how long a key takes from the program's event
-// queue to the run loop. Needs a display; under Xvfb:
+// flyby in a window, unpaced, against the run loop's step flown bare: steps a
+// second, frames a second, and how long a key takes from its press on the X
+// server (XTEST, at moments of its own) to the run loop's read. Needs a
+// display; under Xvfb:
 //   xvfb-run -a -s '-screen 0 1600x1200x24' build/bench/flyby_window_bench
 #include "bench/bareflight.h"
 #include "screen/driver.h"
@@ -9,11 +10,17 @@
 #include "sim/runloop.h"
 
 #include <SDL2/SDL.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -22,7 +29,7 @@ using clock = std::chrono::steady_clock;
 
 constexpr double seconds = 2; // of each measurement
 constexpr int rounds = 5;
-constexpr double keyperiod = 0.1; // one Enter this often
+constexpr double keyperiod = 0.1; // one Enter this often, on average
 constexpr std::time_t seed = 1234;
 
 double since(clock::time_point start) {
@@ -36,7 +43,7 @@ double barerate(int planets) {
     int checksum = 0;
     const auto start = clock::now();
     while (since(start) < seconds) {
-        checksum += bareflight(s, 100000);
+        checksum += bareflight<advanceprobe>(s, 100000);
         steps += 100000;
     }
     volatile int sink = checksum; // keeps the arithmetic from being optimised away
@@ -44,17 +51,65 @@ double barerate(int planets) {
     return static_cast<double>(steps) / since(start);
 }
 
-// Wraps the window driver: counts the key tests it hands out, sends Enter
-// (a command that changes nothing) through SDL's event queue now and then
-// and times its arrival in the key buffer, and ends the run after the
+// Presses Enter (a command that changes nothing) on the X server, through
+// a connection of its own, at random moments about keyperiod apart, so that
+// a press falls anywhere between two of the driver's looks at its events.
+struct presser {
+    clock::time_point start;
+    std::atomic<double> sent{-1}; // seconds from start; < 0: no key on its way
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+presser keys;
+
+// Gives the keyboard to the one mapped top-level window (Xvfb runs no
+// window manager to do it).
+void focuswindow(Display *x) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0) {
+        return;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable) {
+            XSetInputFocus(x, children[i], RevertToPointerRoot, CurrentTime);
+        }
+    }
+    XFree(children);
+}
+
+void press() {
+    Display *x = XOpenDisplay(nullptr);
+    if (!x) {
+        return;
+    }
+    const KeyCode enter = XKeysymToKeycode(x, XK_Return);
+    std::mt19937 dice(7);
+    std::uniform_real_distribution<double> pause(0.5 * keyperiod, 1.5 * keyperiod);
+    while (!keys.stop) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(pause(dice)));
+        if (keys.stop || keys.sent >= 0) {
+            continue;
+        }
+        focuswindow(x);
+        keys.sent = since(keys.start); // before the press, so no read comes first
+        XTestFakeKeyEvent(x, enter, True, CurrentTime);
+        XTestFakeKeyEvent(x, enter, False, CurrentTime); // released at once: no typematic
+        XFlush(x);
+    }
+    XCloseDisplay(x);
+}
+
+// Wraps the window driver: counts the key tests it hands out, times each
+// press's arrival in the key buffer, and ends the run after the
 // measurement as the close button would.
 struct measurement {
     const screendriver *window;
     clock::time_point start;
     long long keytests;
     long long handedout;
-    double nextkey;
-    double keysent; // < 0: no key on its way
     std::vector<double> delays;
     double polltime = 0; // spent in the window driver
 };
@@ -64,24 +119,14 @@ measurement m;
 void measuredpoll() {
     m.keytests += m.handedout;
     const double now = since(m.start);
-    if (m.keysent < 0 && now >= m.nextkey) {
-        SDL_Event enter{};
-        enter.type = SDL_KEYDOWN;
-        enter.key.keysym.sym = SDLK_RETURN;
-        enter.key.keysym.scancode = SDL_SCANCODE_RETURN;
-        SDL_PushEvent(&enter);
-        enter.type = SDL_KEYUP; // released at once, so the typematic stays out of it
-        SDL_PushEvent(&enter);
-        m.keysent = now;
-        m.nextkey = now + keyperiod;
-    }
     const auto pollstart = clock::now();
     m.window->poll();
     m.polltime += since(pollstart);
     m.handedout = pollcountdownleft();
-    if (m.keysent >= 0 && keybuffered()) {
-        m.delays.push_back(since(m.start) - m.keysent);
-        m.keysent = -1;
+    const double sent = keys.sent;
+    if (sent >= 0 && keybuffered()) {
+        m.delays.push_back(since(keys.start) - sent);
+        keys.sent = -1;
     }
     if (now >= seconds) {
         closerun();
@@ -115,7 +160,7 @@ bool flywindow(int planets, windowrun &total) {
         std::fprintf(stderr, "flyby_window_bench: %s\n", error.c_str());
         return false;
     }
-    m = measurement{windowdriver(), clock::now(), 0, 0, keyperiod, -1, {}};
+    m = measurement{windowdriver(), clock::now(), 0, 0, {}};
     const windowcounts before = windowactivity();
     static simstate s;
     const std::string count = std::to_string(planets);
@@ -131,32 +176,49 @@ bool flywindow(int planets, windowrun &total) {
     return true;
 }
 
+// The delay below which the given share of the presses came.
+double share(std::vector<double> delays, double part) {
+    std::sort(delays.begin(), delays.end());
+    const auto at = static_cast<std::size_t>(part * static_cast<double>(delays.size() - 1));
+    return delays[at];
+}
+
 } // namespace
 
 int main() {
-    std::printf("%7s  %12s  %14s  %5s  %10s  %8s  %9s  %17s\n", "planets", "bare steps/s",
-                "window steps/s", "ratio", "in driver", "frames/s", "updates/s", "key delay ms");
+    keys.start = clock::now();
+    keys.thread = std::thread(press);
+    std::printf("%7s  %12s  %14s  %5s  %10s  %8s  %9s  %s\n", "planets", "bare steps/s",
+                "window steps/s", "ratio", "in driver", "frames/s", "updates/s",
+                "key delay ms: presses, mean, median, 90 %, 99 %, max");
+    int status = 0;
     for (const int planets : {5, 20}) {
         // Bare and window runs take turns, so a change in the machine's speed
         // falls on both alike.
         double bare = 0;
         windowrun window;
-        for (int round = 0; round < rounds; ++round) {
+        for (int round = 0; round < rounds && status == 0; ++round) {
             bare += barerate(planets) / rounds;
-            if (!flywindow(planets, window)) {
-                return 1;
-            }
+            status = flywindow(planets, window) ? 0 : 1;
+        }
+        if (status != 0 || window.delays.empty()) {
+            status = 1;
+            break;
         }
         const double rate = window.keytests / window.seconds;
-        double mean = 0, worst = 0;
+        double mean = 0;
         for (const double d : window.delays) {
             mean += d / static_cast<double>(window.delays.size());
-            worst = std::max(worst, d);
         }
-        std::printf("%7d  %10.2f M  %12.2f M  %5.3f  %9.1f%%  %8.1f  %9.1f  %6.2f (max %5.2f)\n",
+        std::printf("%7d  %10.2f M  %12.2f M  %5.3f  %9.1f%%  %8.1f  %9.1f  %zu, %.2f, %.2f, %.2f, "
+                    "%.2f, %.2f\n",
                     planets, bare / 1e6, rate / 1e6, rate / bare,
                     100 * window.polltime / window.seconds, window.frames / window.seconds,
-                    window.updates / window.seconds, mean * 1e3, worst * 1e3);
+                    window.updates / window.seconds, window.delays.size(), mean * 1e3,
+                    share(window.delays, 0.5) * 1e3, share(window.delays, 0.9) * 1e3,
+                    share(window.delays, 0.99) * 1e3, share(window.delays, 1.0) * 1e3);
     }
-    return 0;
+    keys.stop = true;
+    keys.thread.join();
+    return status;
 }

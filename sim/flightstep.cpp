@@ -6,13 +6,12 @@
 //
 // The step is laid out for speed without moving a bit of any result:
 // - The planets' terms are independent up to the ax and ay sums, which are
-//   added in index order as written. Offsets and squares of every planet
-//   come first; then the sums, each planet's term added while the root and
-//   inverse cube of the planet six places on are taken (the first six
+//   added in index order as written. Offsets of every planet come first;
+//   then the sums, each planet's term added while the square, root and
+//   inverse cube of the planet three places on are taken (the first three
 //   before the sums begin), so that the processor has the long root and
 //   division chains of several planets in flight beside the serial sums.
-//   Six was the best of 1 to 12 measured: with up to six planets it is all
-//   roots first, then the sums; at 20 planets it is 15 % faster than that.
+//   Three was the best of 1 to 12 measured (docs/performance.md).
 // - An escape drops the whole step whichever planet causes it, and nothing
 //   else the loop does is seen when it does (no random value is drawn
 //   before it), so the escape tests are gathered and decided after the
@@ -78,19 +77,23 @@ inline stepresult attract(simstate &s, trailpixel &pixel, double x, double y) {
     for (int i = 0; i < count; ++i) {
         dx[i] = offset<exact>(x, p.planetx[i]);
         dy[i] = offset<exact>(y, p.planety[i]);
-        k[i] = squaresum(dx[i], dy[i]);
-        escaped |= (k[i] > escapesquare) | (k[i] == 0.0);
         ddx = dx[i] < ddx ? dx[i] : ddx;
         ddy = dy[i] < ddy ? dy[i] : ddy;
     }
-    constexpr int ahead = 6; // planets between a root taken and its term added
+    // The square, its escape test, the root and the inverse cube of planet i.
+    const auto inversecubeof = [&](int i) {
+        const double square = squaresum(dx[i], dy[i]);
+        escaped |= (square > escapesquare) | (square == 0.0);
+        k[i] = inversecube(square);
+    };
+    constexpr int ahead = 3; // planets between a root taken and its term added
     for (int i = 0; i < count && i < ahead; ++i) {
-        k[i] = inversecube(k[i]);
+        inversecubeof(i);
     }
     double ax = 0.0, ay = 0.0;
     for (int i = 0; i < count; ++i) {
         if (i + ahead < count) {
-            k[i + ahead] = inversecube(k[i + ahead]);
+            inversecubeof(i + ahead);
         }
         const ext gm = p.planetgm[i];
         ax = static_cast<double>(ext(ax) - gm * ext(dx[i]) * ext(k[i]));
