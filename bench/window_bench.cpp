@@ -56,7 +56,8 @@ double barerate(int planets) {
 // a press falls anywhere between two of the driver's looks at its events.
 struct presser {
     clock::time_point start;
-    std::atomic<double> sent{-1}; // seconds from start; < 0: no key on its way
+    std::atomic<double> sent{-1};   // seconds from start; < 0: no key on its way
+    std::atomic<bool> armed{false}; // a window run is on
     std::atomic<bool> stop{false};
     std::thread thread;
 };
@@ -64,20 +65,23 @@ struct presser {
 presser keys;
 
 // Gives the keyboard to the one mapped top-level window (Xvfb runs no
-// window manager to do it).
-void focuswindow(Display *x) {
+// window manager to do it); false while there is none.
+bool focuswindow(Display *x) {
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0) {
-        return;
+        return false;
     }
+    bool found = false;
     for (unsigned i = 0; i < count; ++i) {
         XWindowAttributes a;
         if (XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable) {
             XSetInputFocus(x, children[i], RevertToPointerRoot, CurrentTime);
+            found = true;
         }
     }
     XFree(children);
+    return found;
 }
 
 void press() {
@@ -90,10 +94,10 @@ void press() {
     std::uniform_real_distribution<double> pause(0.5 * keyperiod, 1.5 * keyperiod);
     while (!keys.stop) {
         std::this_thread::sleep_for(std::chrono::duration<double>(pause(dice)));
-        if (keys.stop || keys.sent >= 0) {
+        if (keys.stop || !keys.armed || keys.sent >= 0 || !focuswindow(x)) {
             continue;
         }
-        focuswindow(x);
+        XSync(x, False);               // the focus is set before the press
         keys.sent = since(keys.start); // before the press, so no read comes first
         XTestFakeKeyEvent(x, enter, True, CurrentTime);
         XTestFakeKeyEvent(x, enter, False, CurrentTime); // released at once: no typematic
@@ -135,6 +139,8 @@ void measuredpoll() {
 
 void measuredopen() {
     m.window->open();
+    keys.sent = -1;
+    keys.armed = true;
     m.start = clock::now();
     m.handedout = pollcountdownleft();
 }
@@ -143,6 +149,7 @@ void waitkey(bool inlinput) {
     m.window->waitkey(inlinput);
 }
 void close() {
+    keys.armed = false; // a press on its way now is lost with the window
     m.window->close();
 }
 
