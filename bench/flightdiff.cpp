@@ -21,6 +21,7 @@ int main(int argc, char **argv) {
     std::uint64_t hash = 0;
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> workers;
+    workers.reserve(static_cast<std::size_t>(threads));
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&] {
             for (long long seed; (seed = nextseed++) < seeds;) {

@@ -1,7 +1,7 @@
 // The trace file's lines, written by hand.
 #include "screen/trace.h"
 
-#include <cstring>
+#include <cstdio>
 
 namespace {
 
@@ -30,9 +30,10 @@ char *putdecimal(char *out, int value) {
 void traceline(const char *name, std::initializer_list<int> args) {
     // The longest name, and three arguments of up to 11 characters each.
     char line[64];
-    const std::size_t length = std::strlen(name);
-    std::memcpy(line, name, length);
-    char *end = line + length;
+    char *end = line;
+    for (const char *c = name; *c != '\0'; ++c) {
+        *end++ = *c;
+    }
     for (const int arg : args) {
         *end++ = ' ';
         end = putdecimal(end, arg);
