@@ -24,7 +24,7 @@ bool skipsname(int error) {
 // The name is given in UTF-8.
 void scenariomessage(const char *verb, const char *name, int error) {
     const char *reason = error == notregular ? "not a regular file" : std::strerror(error);
-    char line[300];
+    char line[1024]; // a name of up to 159 characters, each up to 3 bytes in UTF-8
     std::snprintf(line, sizeof line, "cannot %s \"%s\": %s", verb, name, reason);
     std::fprintf(stderr, "flyby: %s\n", line);
     showstatus(line);
