@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -467,31 +468,23 @@ fs::perms permissions(const char *name) {
     return fs::status(name).permissions() & fs::perms::mask;
 }
 
-// Runs body in a child process as an ordinary user ("nobody") when the test
-// runs as the superuser, whom no permission stops; as the test's own user
-// otherwise. The child's stderr is returned; its status is in status.
+// Runs body as an ordinary user ("nobody") when the test runs as the
+// superuser, whom no permission stops; as the test's own user otherwise.
+// Only the effective ids change, and back: in this process, since a forked
+// child hangs under qemu-user, which runs the cross-built suite. body's
+// stderr is returned; what it returned is in status.
 template <class body> std::string asordinaryuser(body &&run, int &status) {
-    int ends[2];
-    EXPECT_EQ(pipe(ends), 0);
-    std::fflush(stderr);
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(ends[1], 2);
-        close(ends[0]);
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
-            _exit(99);
-        }
-        _exit(run());
+    const bool superuser = geteuid() == 0;
+    if (superuser && (setegid(65534) != 0 || seteuid(65534) != 0)) {
+        ADD_FAILURE() << "cannot become nobody";
+        return {};
     }
-    close(ends[1]);
-    std::string err;
-    char buffer[512];
-    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) {
-        err.append(buffer, static_cast<std::size_t>(n));
+    stderrcapture capture;
+    status = run();
+    std::string err = capture.text();
+    if (superuser && (seteuid(0) != 0 || setegid(0) != 0)) {
+        ADD_FAILURE() << "cannot become the superuser again";
     }
-    close(ends[0]);
-    waitpid(child, &status, 0);
-    status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return err;
 }
 
@@ -540,11 +533,13 @@ TEST_F(Scenario, ASaveKeepsTheOldFilesPermissionsAndNeverReplacesAReadOnlyOne) {
 }
 
 TEST_F(Scenario, ASaveRemovesTheTemporaryFilesOfDeadRuns) {
-    const pid_t dead = fork();
-    if (dead == 0) {
-        _exit(0);
-    }
-    waitpid(dead, nullptr, 0); // its id is free now
+    // A process that has ended: its id is free now. Spawned, not forked:
+    // a forked child hangs under qemu-user.
+    pid_t dead = 0;
+    char truename[] = "true";
+    char *const argv[] = {truename, nullptr};
+    ASSERT_EQ(posix_spawnp(&dead, "true", nullptr, nullptr, argv, environ), 0);
+    waitpid(dead, nullptr, 0);
     const std::string d = std::to_string(dead), me = std::to_string(getpid());
     const std::vector<std::string> stale = {".orbisavA." + d + ".0.tmp",
                                             ".orbisavQZ." + d + ".17.tmp"};
