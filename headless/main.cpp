@@ -2,7 +2,11 @@
 // the in-memory raster, for exact replays, pictures and traces.
 #include "headless/options.h"
 #include "screen/driver.h"
+#include "screen/gif/gifdriver.h"
+#include "screen/gif/gifwriter.h"
 #include "screen/pngfile.h"
+#include "screen/record.h"
+#include "screen/replay/player.h"
 #include "screen/script/keyscript.h"
 #include "sim/runloop.h"
 
@@ -57,6 +61,19 @@ bool closetrace(std::FILE *trace, std::string &error) {
     return true;
 }
 
+// The flight steps a key script and a replay ask for: how long a render
+// will take.
+long long plannedsteps(const keyscript &script, const replaylog &log) {
+    long long steps = 0;
+    for (const scriptstep &step : script) {
+        steps += step.what == scriptstep::kind::steps ? step.count : 0;
+    }
+    for (const replayevent &e : log.events) {
+        steps += e.steps;
+    }
+    return steps;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -81,6 +98,20 @@ int main(int argc, char **argv) {
         return 2;
     }
 
+    replaylog log;
+    if (options.replay) {
+        if (!readfile(*options.replay, source, error)) {
+            return fail(*options.replay, error);
+        }
+        if (!readreplay(source, log, error)) {
+            std::fprintf(stderr, "flyby-headless: %s: %s\n", options.replay->c_str(),
+                         error.c_str());
+            return 2;
+        }
+        options.clock = log.clock;
+        options.args = log.args;
+    }
+
     std::FILE *trace = nullptr;
     if (options.trace) {
         if (!opentrace(*options.trace, trace, error)) {
@@ -96,8 +127,31 @@ int main(int argc, char **argv) {
     static simstate state;
     const std::time_t now =
         options.clock ? static_cast<std::time_t>(*options.clock) : std::time(nullptr);
-    const int status = runflyby(state, static_cast<int>(programargs.size()), programargs.data(),
-                                scripteddriver(script), now);
+    const int programargc = static_cast<int>(programargs.size());
+    const screendriver *driver = scripteddriver(script);
+    if (options.replay) {
+        driver = replaydriver(log, *options.replay, driver, replaypace::asfast);
+    }
+    if (options.gif) {
+        if (!opengif(options.gif->c_str(), options.framems, error)) {
+            return fail(*options.gif, error);
+        }
+        driver = gifdriver(driver, options.framesteps, plannedsteps(script, log));
+    }
+    if (options.record &&
+        !startrecording(options.record->c_str(), now, programargc, programargs.data(), error)) {
+        return fail(*options.record, error);
+    }
+    int status = runflyby(state, programargc, programargs.data(), driver, now);
+    if (options.replay && replaydiverged()) {
+        status = 2;
+    }
+    if (options.record && !finishrecording(error)) {
+        return fail(*options.record, error);
+    }
+    if (options.gif && !closegif(error)) {
+        return fail(*options.gif, error);
+    }
 
     if (trace) {
         settrace(nullptr);

@@ -6,8 +6,23 @@
 #include "screen/screen.h"
 #include "sim/runloop.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+
+namespace {
+
+// A load's disk read, in the shape the screen layer's file hook calls.
+bool loadfromdisk(const char *name, unsigned char *bytes, std::size_t capacity, std::size_t &size,
+                  int &error) {
+    unsigned char whole[scenariomaxbytes];
+    const bool read = readscenariofile(name, whole, size, error);
+    size = std::min(size, capacity);
+    std::memcpy(bytes, whole, size);
+    return read;
+}
+
+} // namespace
 
 void advancesuffix(char (&suffix)[savetempsize]) {
     const std::size_t length = std::strlen(suffix);
@@ -37,7 +52,7 @@ void savescenario(simstate &s) {
     unsigned char bytes[scenariomaxbytes];
     const std::size_t size = encodescenario(record, bytes);
     int error = 0;
-    if (!writescenario(s.fname, bytes, size, error)) {
+    if (!savefile(s.fname, bytes, size, error, writescenario)) {
         scenariomessage("save", s.fname, error);
         return;
     }
@@ -54,7 +69,7 @@ void loadscenario(simstate &s) {
     unsigned char bytes[scenariomaxbytes];
     std::size_t size = 0;
     int error = 0;
-    if (!readscenariofile(s.fname, bytes, size, error)) {
+    if (!loadfile(s.fname, bytes, sizeof bytes, size, error, loadfromdisk)) {
         scenariomessage("load", s.fname, error);
         return;
     }

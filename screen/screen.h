@@ -7,6 +7,8 @@
 
 #include "screen/keyqueue.h"
 
+#include <cstddef>
+
 struct screendriver;
 
 // Display operations.
@@ -46,3 +48,15 @@ void writetext(const char *text);
 // echoed. False when the run was closed before Enter: buf holds what was
 // typed so far.
 bool readline(char *buf, int size);
+
+// Files. The save and load keys read and write their files through these,
+// so that a recording keeps what a load read and a replay serves loads and
+// saves without the disk. disk does the real work.
+using diskload = bool (*)(const char *name, unsigned char *bytes, std::size_t capacity,
+                          std::size_t &size, int &error);
+using disksave = bool (*)(const char *name, const unsigned char *bytes, std::size_t size,
+                          int &error);
+bool loadfile(const char *name, unsigned char *bytes, std::size_t capacity, std::size_t &size,
+              int &error, diskload disk);
+bool savefile(const char *name, const unsigned char *bytes, std::size_t size, int &error,
+              disksave disk);

@@ -1,0 +1,21 @@
+// The raster as an animated GIF: 640x480, the 16-colour VGA palette, each
+// frame only the rectangle that changed since the one before, the last
+// frame held.
+#pragma once
+
+#include <string>
+
+// Opens the file; every frame shows framems milliseconds. False with the
+// reason when the file cannot be created.
+bool opengif(const char *path, long long framems, std::string &error);
+
+// The raster as it stands is the next frame. A frame that changes nothing
+// lengthens the one before instead.
+void addgifframe();
+
+// Writes the last frame, held for a few seconds before the animation starts
+// again, and closes the file. False with the reason on a write error.
+bool closegif(std::string &error);
+
+// Frames so far, counting those that only lengthened the one before.
+long long gifframes();
