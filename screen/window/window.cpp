@@ -6,6 +6,7 @@
 #include "screen/window/keymap.h"
 #include "screen/window/pace.h"
 #include "screen/window/presenter.h"
+#include "screen/window/printscreen.h"
 
 #include <SDL2/SDL.h>
 
@@ -20,6 +21,9 @@ namespace {
 // drawing each frame still takes the step loop a fraction of a millisecond.
 constexpr double framerate = 50;
 
+// How long the title says what Print Screen did.
+constexpr double noteseconds = 3;
+
 // Longest sleep while waiting for a key.
 constexpr int waitslice = 50; // milliseconds
 
@@ -31,6 +35,8 @@ struct windowstate {
     double nextframe;
     bool pendingwhole; // a whole frame is owed from a look that had to skip it
     windowcounts counts;
+    char note[160];   // what the title says for a while, or empty
+    double noteuntil; // when it goes
 };
 
 windowstate win;
@@ -44,8 +50,10 @@ double seconds() {
 // the program runs in a UTF-8 locale.
 void settitle() {
     const long long pace = paces[win.pace.level];
-    char title[64];
-    if (pace > 0) {
+    char title[224];
+    if (win.note[0]) {
+        std::snprintf(title, sizeof title, "flyby - %s", win.note);
+    } else if (pace > 0) {
         std::snprintf(title, sizeof title, "flyby - %lld steps/s", pace);
     } else {
         std::snprintf(title, sizeof title, "flyby - unpaced");
@@ -101,6 +109,14 @@ bool handle(const SDL_Event &event) {
     default:
         break;
     }
+    if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_PRINTSCREEN) {
+        if (!event.key.repeat) {
+            printscreen(win.note, sizeof win.note);
+            win.noteuntil = seconds() + noteseconds;
+            settitle();
+        }
+        return false; // no key code, as on DOS
+    }
     if (isfullscreentoggle(event)) {
         const bool full = SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN;
         SDL_SetWindowFullscreen(win.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -141,6 +157,10 @@ int waittime(double now) {
 // Takes every waiting event; true when the whole window must be drawn again.
 bool drain() {
     ++win.counts.looks;
+    if (win.note[0] && seconds() >= win.noteuntil) {
+        win.note[0] = '\0';
+        settitle();
+    }
     bool whole = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {

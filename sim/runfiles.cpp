@@ -1,0 +1,117 @@
+// What --record, --replay and --trace do around a window run. A replay
+// plays in the window at the pace it was recorded at, then the keyboard is
+// live; a recording can be made of a replay too, and holds it all.
+#include "sim/runfiles.h"
+
+#include "screen/driver.h"
+#include "screen/record.h"
+#include "screen/replay/player.h"
+#include "sim/runloop.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+bool readwhole(const std::string &path, std::string &text) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    text = contents.str();
+    return in.good() || in.eof();
+}
+
+} // namespace
+
+bool takerunfiles(int argc, const char *const *argv, runfiles &files, std::string &error,
+                  int &status) {
+    status = 2;
+    files.args.assign(argv, argv + (argc > 0 ? 1 : 0));
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        std::optional<std::string> *target = word == "--record"   ? &files.record
+                                             : word == "--replay" ? &files.replay
+                                             : word == "--trace"  ? &files.trace
+                                                                  : nullptr;
+        if (!target) {
+            files.args.push_back(word);
+            continue;
+        }
+        if (i + 1 == argc) {
+            error = word + " needs a file";
+            return false;
+        }
+        *target = argv[++i];
+    }
+    if (!files.replay) {
+        return true;
+    }
+    if (files.args.size() > 1) {
+        error = "--replay takes the planet count from the recording";
+        return false;
+    }
+    std::string text;
+    errno = 0;
+    if (!readwhole(*files.replay, text)) {
+        error = *files.replay + ": " + (errno ? std::strerror(errno) : "cannot be read");
+        status = 1;
+        return false;
+    }
+    if (!readreplay(text, files.log, error)) {
+        error = *files.replay + ": " + error;
+        return false;
+    }
+    files.args.insert(files.args.end(), files.log.args.begin(), files.log.args.end());
+    return true;
+}
+
+int runwithfiles(simstate &s, const runfiles &files, const screendriver *window, std::time_t now) {
+    std::string error;
+    std::vector<const char *> argv;
+    for (const std::string &arg : files.args) {
+        argv.push_back(arg.c_str());
+    }
+    const int argc = static_cast<int>(argv.size());
+    const screendriver *driver = window;
+    if (files.replay) {
+        now = static_cast<std::time_t>(files.log.clock);
+        driver = replaydriver(files.log, *files.replay, window, replaypace::recorded);
+    }
+    std::FILE *trace = nullptr;
+    if (files.trace) {
+        trace = std::fopen(files.trace->c_str(), "w");
+        if (!trace) {
+            std::fprintf(stderr, "flyby: %s: %s\n", files.trace->c_str(), std::strerror(errno));
+            return 1;
+        }
+        static char buffer[1 << 16];
+        std::setvbuf(trace, buffer, _IOFBF, sizeof buffer);
+        settrace(trace);
+    }
+    if (files.record && !startrecording(files.record->c_str(), now, argc, argv.data(), error)) {
+        std::fprintf(stderr, "flyby: %s: %s\n", files.record->c_str(), error.c_str());
+        return 1;
+    }
+    int status = runflyby(s, argc, argv.data(), driver, now);
+    if (files.replay && replaydiverged()) {
+        status = 2;
+    }
+    if (files.record && !finishrecording(error)) {
+        std::fprintf(stderr, "flyby: %s: %s\n", files.record->c_str(), error.c_str());
+        status = 1;
+    }
+    if (trace) {
+        settrace(nullptr);
+        errno = 0;
+        const bool written = std::fflush(trace) == 0 && std::ferror(trace) == 0;
+        if (std::fclose(trace) != 0 || !written) {
+            std::fprintf(stderr, "flyby: %s: %s\n", files.trace->c_str(),
+                         errno ? std::strerror(errno) : "write error");
+            status = 1;
+        }
+    }
+    return status;
+}
