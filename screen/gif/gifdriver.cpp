@@ -77,7 +77,7 @@ void waitframes(bool inlinput) {
 }
 
 void closeframes() {
-    addgifframe();
+    addgifframe(true);
     showprogress(failedtests(), true);
     fr.inner->close();
 }

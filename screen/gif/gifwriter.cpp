@@ -129,13 +129,14 @@ bool opengif(const char *path, long long framems, std::string &error) {
     return true;
 }
 
-void addgifframe() {
-    ++gif.frames;
+void addgifframe(bool last) {
     const area a = changedarea();
     if (a.width == 0) {
-        gif.pendingms += gif.framems;
+        gif.pendingms += last ? 0 : gif.framems;
+        gif.frames += last ? 0 : 1;
         return;
     }
+    ++gif.frames;
     writepending();
     const rasterpixels &now = raster();
     gif.pixels.resize(static_cast<std::size_t>(a.width) * a.height);

@@ -10,8 +10,9 @@
 bool opengif(const char *path, long long framems, std::string &error);
 
 // The raster as it stands is the next frame. A frame that changes nothing
-// lengthens the one before instead.
-void addgifframe();
+// lengthens the one before instead; the last one, taken when the run ends,
+// then adds nothing.
+void addgifframe(bool last = false);
 
 // Writes the last frame, held for a few seconds before the animation starts
 // again, and closes the file. False with the reason on a write error.

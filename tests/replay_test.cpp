@@ -1,0 +1,303 @@
+// Replay files: the format read back as written, recorded runs that replay
+// to the same trace and picture without the recorder's files, refused
+// files, and the flight as an animated GIF.
+#include "pngread.h"
+#include "screen/palette.h"
+#include "screen/replayfile.h"
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void spit(const fs::path &path, const std::string &bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The records without their times, which no two runs share.
+std::string untimed(const std::string &replay) {
+    std::istringstream in(replay);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("key ", 0) == 0 || line.rfind("close ", 0) == 0) {
+            line = line.substr(0, line.rfind(' '));
+        } else if (line.rfind("line ", 0) == 0) {
+            const std::size_t space = line.find(' ', 5);
+            line = "line" + (space == std::string::npos ? "" : line.substr(space));
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+class Replay : public ::testing::Test {
+  protected:
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("flyby-replay-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    struct result {
+        int status;
+        std::string err;
+    };
+    result headless(const std::string &arguments, const fs::path &where) const {
+        const fs::path errfile = dir / "stderr.txt";
+        const std::string command = "cd '" + where.string() + "' && '" FLYBY_HEADLESS "' " +
+                                    arguments + " 2> '" + errfile.string() + "'";
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(errfile)};
+    }
+};
+
+} // namespace
+
+TEST(ReplayFormat, RecordsReadBackAsWritten) {
+    std::string every;
+    for (int c = 0; c < 256; ++c) {
+        every += static_cast<char>(c);
+    }
+    using kind = replayevent::kind;
+    std::vector<replayevent> events = {
+        {kind::key, 12, 54, 3, "", 0, 0},
+        {kind::line, 0, 0, 4, std::string("a\\b\x08 \x00H", 7) + "\r", 0, 0},
+        {kind::file, 0, 0, 0, every.substr(0, 126), 0, 0},
+        {kind::key, 0, 0, 4, "", 0, 0},
+        {kind::line, 0, 0, 5, "\r", 0, 0},
+        {kind::file, 0, 0, 0, "", 0, 0},
+        {kind::key, 7, 108, 9, "", 0, 0},
+        {kind::line, 0, 0, 9, "x y\r", 0, 0},
+        {kind::nofile, 0, 0, 0, "", 2, 0},
+        {kind::key, (1LL << 40), 83, 9, "", 0, 0},
+        {kind::save, 0, 0, 0, "orbisavA", 0, 0},
+        {kind::key, 0, 115, 10, "", 0, 0},
+        {kind::save, 0, 0, 0, "orbis\\avB", 28, 0},
+        {kind::key, 0, 108, 11, "", 0, 0},
+        {kind::line, 0, 0, 11, every.substr(1, 12), 0, 0}, // closed mid-name: no Enter
+        {kind::close, 99, 0, 12, "", 0, 0},
+    };
+    char *buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE *out = open_memstream(&buffer, &size);
+    const char *argv[] = {"flyby", "5", "two words", "", "back\\slash"};
+    writereplayheader(out, -7, 5, argv);
+    for (const replayevent &e : events) {
+        writereplayevent(out, e);
+    }
+    std::fclose(out);
+    const std::string text(buffer, size);
+    std::free(buffer);
+
+    replaylog log;
+    std::string error;
+    ASSERT_TRUE(readreplay(text, log, error)) << error << "\n" << text;
+    EXPECT_EQ(text.substr(0, 30), "flyby-replay 1\nclock -7\narg 5\n");
+    EXPECT_NE(text.find("\nfile 0 00000000 -\n"), std::string::npos) << text;
+    EXPECT_EQ(log.clock, -7);
+    EXPECT_EQ(log.args, (std::vector<std::string>{"5", "two words", "", "back\\slash"}));
+    ASSERT_EQ(log.events.size(), events.size());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const replayevent &a = events[i], &b = log.events[i];
+        EXPECT_EQ(a.what, b.what) << i;
+        EXPECT_EQ(a.steps, b.steps) << i;
+        EXPECT_EQ(a.code, b.code) << i;
+        EXPECT_EQ(a.bytes, b.bytes) << i;
+        EXPECT_EQ(a.error, b.error) << i;
+        EXPECT_EQ(b.lineno, static_cast<int>(i) + 7) << i;
+        if (a.what == kind::key || a.what == kind::line || a.what == kind::close) {
+            EXPECT_EQ(a.ms, b.ms) << i;
+        }
+    }
+}
+
+TEST_F(Replay, EveryKeyKindRoundTrips) {
+    // Kicks, 5, space, Enter, both saves (the second onto a directory, so it
+    // fails), both loads (one of a missing file, one with Backspace and a
+    // key without a character typed into the name), then a key that ends
+    // the run.
+    const unsigned char laid[] = {0x10, 0x01, 0x20, 0x01, 0x02, 0x00, 0x40, 0x01, 0x30,
+                                  0x01, 0x10, 0x27, 0x00, 0x02, 0x00, 0x02, 0x20, 0x4e};
+    spit(dir / "laid", std::string(reinterpret_cast<const char *>(laid), sizeof laid));
+    fs::create_directory(dir / "orbisavB");
+    const std::string keys = "steps:3000 key:54 steps:1000 key:55 steps:700 key:53 steps:10 "
+                             "key:32 steps:2000 key:13 key:13 steps:500 key:83 steps:20 key:115 "
+                             "steps:300 key:108 text:missing steps:400 key:76 key:108 key:97 "
+                             "key:8 key:0 key:72 text:aid steps:5000 key:57 steps:100 key:0";
+    ASSERT_EQ(headless("--clock 4242 --keys '" + keys +
+                           "' --record run.replay --trace a.trace --png a.png -- 3",
+                       dir)
+                  .status,
+              0);
+    const std::string recorded = slurp(dir / "run.replay");
+    EXPECT_EQ(untimed(recorded), "flyby-replay 1\n"
+                                 "clock 4242\n"
+                                 "arg 3\n"
+                                 "key 3000 54\n"
+                                 "key 1000 55\n"
+                                 "key 700 53\n"
+                                 "key 10 32\n"
+                                 "key 2000 13\n"
+                                 "key 0 13\n"
+                                 "key 500 83\n"
+                                 "save orbisavA 0\n"
+                                 "key 20 115\n"
+                                 "save orbisavB 21\n"
+                                 "key 300 108\n"
+                                 "line missing\\x0d\n"
+                                 "nofile 2\n"
+                                 "key 400 76\n"
+                                 "line la\\x08\\x00Haid\\x0d\n"
+                                 "file 18 04d43b67 10012001020040013001102700020002204e\n"
+                                 "key 5000 57\n"
+                                 "key 100 0\n");
+
+    // Elsewhere, with none of the recorder's files.
+    const fs::path elsewhere = dir / "elsewhere";
+    fs::create_directory(elsewhere);
+    fs::copy_file(dir / "run.replay", elsewhere / "run.replay");
+    const result replayed =
+        headless("--replay run.replay --record again.replay --trace b.trace --png b.png", elsewhere);
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_TRUE(slurp(dir / "a.trace") == slurp(elsewhere / "b.trace"));
+    EXPECT_EQ(slurp(dir / "a.png"), slurp(elsewhere / "b.png"));
+    EXPECT_EQ(untimed(slurp(elsewhere / "again.replay")), untimed(recorded));
+    EXPECT_FALSE(fs::exists(elsewhere / "orbisavA")) << "a replay writes no scenario file";
+    EXPECT_NE(replayed.err.find("cannot save \"orbisavB\""), std::string::npos) << replayed.err;
+    EXPECT_NE(replayed.err.find("cannot load \"missing\""), std::string::npos) << replayed.err;
+}
+
+TEST_F(Replay, AKeyScriptGoesOnWhereTheReplayEnds) {
+    ASSERT_EQ(headless("--clock 9 --keys 'steps:800 key:54' --record part.replay -- 4", dir).status,
+              0);
+    // The recording ends at Escape, which the script's end gave: cut it off
+    // there, as a killed recorder leaves it, and go on from the script.
+    std::string part = slurp(dir / "part.replay");
+    part = part.substr(0, part.rfind("key "));
+    spit(dir / "part.replay", part);
+    ASSERT_EQ(headless("--clock 9 --keys 'steps:800 key:54 steps:300' --trace a.trace -- 4", dir)
+                  .status,
+              0);
+    ASSERT_EQ(headless("--replay part.replay --keys steps:300 --trace b.trace", dir).status, 0);
+    EXPECT_TRUE(slurp(dir / "a.trace") == slurp(dir / "b.trace"));
+}
+
+TEST_F(Replay, MalformedReplaysAreRefusedNamingTheLine) {
+    const std::string head = "flyby-replay 1\nclock 5\narg 5\n";
+    const struct {
+        std::string text, message;
+    } cases[] = {
+        {"", "line 1: the file is empty"},
+        {"hello\n", "line 1: not a flyby replay"},
+        {"flyby-replay 2\nclock 5\n", "line 1: replay version 2 is not known"},
+        {"flyby-replay 1 \nclock 5\n", "line 1: not a flyby replay"},
+        {"flyby-replay 1\n", "line 2: no clock record"},
+        {"flyby-replay 1\nkey 1 54 0\n", "line 2: the clock record comes right after"},
+        {head + "key 10 54 3", "line 4: the line is cut short"},
+        {head + "key 10 300 3\n", "line 4: a key record"},
+        {head + "key -1 54 3\n", "line 4: a key record"},
+        {head + "key 1 54 9\nkey 1 54 8\n", "line 5: a key record"},
+        {head + "key 1  54 9\n", "line 4: words are separated by one space"},
+        {head + "key 1 54 9\r\n", "line 4: a key record"},
+        {head + "jump 1\n", "line 4: unknown record 'jump'"},
+        {head + "line 3 abc\\x0d\n", "line 4: a line is read only after a key"},
+        {head + "key 1 76 2\nline 3 a\\q\n", "line 5: a line record"},
+        {head + "key 1 76 2\nline 3 ab\nfile 0 00000000 -\n", "line 6: a file is read only"},
+        {head + "key 1 76 2\nline 3 ab\\x0d\nfile 2 00000000 6162\n",
+         "line 6: the file's bytes do not match their checksum"},
+        {head + "key 1 76 2\nline 3 ab\\x0d\nfile 3 9e83486d 6162\n", "line 6: a file record"},
+        {head + "key 1 76 2\nline 3 ab\\x0d\nnofile 0\n", "line 6: a nofile record"},
+        {head + "save orbisavA 0\n", "line 4: a save follows its key"},
+        {head + "close 5 1\nkey 1 54 2\n", "line 5: a record after the run was closed"},
+        {head + "key 1 54 1\narg 7\n", "line 5: an arg record"},
+    };
+    for (const auto &c : cases) {
+        spit(dir / "bad.replay", c.text);
+        const result run = headless("--replay bad.replay --png out.png --trace out.trace", dir);
+        EXPECT_EQ(run.status, 2) << c.text;
+        EXPECT_EQ(run.err.rfind("flyby-headless: bad.replay: " + c.message, 0), 0u)
+            << c.text << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_FALSE(fs::exists(dir / "out.png") || fs::exists(dir / "out.trace")) << c.text;
+    }
+}
+
+TEST_F(Replay, ARunThatStopsFollowingTheReplayEndsWithStatus2) {
+    // Well formed, but key 54 saves nothing: the run never asks for the save.
+    spit(dir / "odd.replay", "flyby-replay 1\nclock 5\nkey 10 54 0\nsave orbisavA 0\n");
+    const result run = headless("--replay odd.replay", dir);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("odd.replay: line 4: the run asks for a key where the replay has a save"),
+              std::string::npos)
+        << run.err;
+}
+
+TEST_F(Replay, TheGifHoldsAFrameEveryNStepsAndEndsOnThePicture) {
+    // No planets: the probe rests at its launch point until the kick, then
+    // draws a line at a quarter of a pixel a step.
+    ASSERT_EQ(headless("--clock 1000 --keys 'steps:100 key:54 steps:400' --gif out.gif "
+                       "--frame-steps 100 --frame-ms 50 --png out.png -- -1",
+                       dir)
+                  .status,
+              0);
+    int error = 0;
+    GifFileType *gif = DGifOpenFileName((dir / "out.gif").c_str(), &error);
+    ASSERT_NE(gif, nullptr) << GifErrorString(error);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    EXPECT_EQ(gif->SWidth, 640);
+    EXPECT_EQ(gif->SHeight, 480);
+    ASSERT_NE(gif->SColorMap, nullptr);
+    EXPECT_EQ(gif->SColorMap->ColorCount, 16);
+    // Steps 0 (black), 100 (the probe at rest), 200, ... 500; the end adds
+    // nothing new.
+    ASSERT_EQ(gif->ImageCount, 6);
+    const int areas[] = {640 * 480, 1, 25, 25, 25, 25};
+    std::vector<GifByteType> canvas(640 * 480, 0);
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        const SavedImage &frame = gif->SavedImages[i];
+        const GifImageDesc &d = frame.ImageDesc;
+        GraphicsControlBlock control;
+        ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
+        EXPECT_EQ(control.DelayTime, i + 1 < gif->ImageCount ? 5 : 405) << i;
+        EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
+        EXPECT_EQ(d.Width * d.Height, areas[i]) << "frame " << i << " is only what changed";
+        for (int y = 0; y < d.Height; ++y) {
+            for (int x = 0; x < d.Width; ++x) {
+                canvas[(d.Top + y) * 640 + d.Left + x] = frame.RasterBits[y * d.Width + x];
+            }
+        }
+    }
+    const rgbimage png = decodepng((dir / "out.png").string());
+    ASSERT_EQ(png.width, 640u);
+    int differ = 0;
+    for (std::size_t i = 0; i < canvas.size(); ++i) {
+        const rgb &c = vgapalette[canvas[i]];
+        differ += png.pixels[i * 3] != c.r || png.pixels[i * 3 + 1] != c.g ||
+                  png.pixels[i * 3 + 2] != c.b;
+    }
+    EXPECT_EQ(differ, 0) << "the last frame is the picture";
+    DGifCloseFile(gif, &error);
+}
