@@ -44,6 +44,10 @@ int hexdigit(char c) {
 bool unescape(const std::string &word, std::string &text) {
     text.clear();
     for (std::size_t i = 0; i < word.size(); ++i) {
+        const auto c = static_cast<unsigned char>(word[i]);
+        if (c <= 0x20 || c >= 0x7f) {
+            return false; // the writer escapes these
+        }
         if (word[i] != '\\') {
             text += word[i];
         } else if (i + 1 < word.size() && word[i + 1] == '\\') {
@@ -243,7 +247,8 @@ bool readreplay(const std::string &text, replaylog &log, std::string &error) {
             return r.fail("the clock record comes right after the first line");
         } else if (name == "arg") {
             std::string arg;
-            if (words.size() != 2 || !log.events.empty() || !unescape(words[1], arg)) {
+            if (words.size() != 2 || !log.events.empty() || !unescape(words[1], arg) ||
+                arg.find('\0') != std::string::npos) {
                 return r.fail("an arg record is 'arg TEXT' (escaped), before every event");
             }
             log.args.push_back(arg);

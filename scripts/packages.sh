@@ -1,6 +1,6 @@
 # Debian packages that building, playing and testing flyby need.
 # Sourced by run.sh and test.sh.
-build_packages="cmake g++ make pkg-config libpng-dev console-data gzip"
+build_packages="cmake g++ make pkg-config libpng-dev libgif-dev console-data gzip"
 test_packages="libgtest-dev libbenchmark-dev"
 test_packages="$test_packages clang libclang-rt-14-dev" # the scenario loader's fuzz target
 # The window: SDL2 builds flyby; an X server of its own, input and screenshot

@@ -10,7 +10,8 @@
 namespace {
 
 constexpr const char *usage =
-    "Usage: flyby [--record FILE] [--replay FILE] [--trace FILE] [N]\n"
+    "Usage: flyby [N]\n"
+    "       flyby [--record FILE] [--replay FILE] [--trace FILE] [N]\n"
     "Flies a massless probe among N fixed planets (default 5, at most 20) in a window.\n"
     "\n"
     "Keys: keypad 1-4 and 6-9 kick the probe, 5 stops it, space relaunches it,\n"

@@ -233,6 +233,9 @@ TEST_F(Replay, MalformedReplaysAreRefusedNamingTheLine) {
         {head + "save orbisavA 0\n", "line 4: a save follows its key"},
         {head + "close 5 1\nkey 1 54 2\n", "line 5: a record after the run was closed"},
         {head + "key 1 54 1\narg 7\n", "line 5: an arg record"},
+        {"flyby-replay 1\nclock 5\narg 5" + std::string(1, '\0') + "\n", "line 3: an arg record"},
+        {"flyby-replay 1\nclock 5\narg \\x00\n", "line 3: an arg record"},
+        {head + "key 1 115 2\nsave orbis\tavA 0\n", "line 5: a save record"},
     };
     for (const auto &c : cases) {
         spit(dir / "bad.replay", c.text);
