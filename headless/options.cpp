@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 
 const char headlessusage[] =
     "usage: flyby-headless [--clock SECONDS] [--keys SCRIPT | --keys-file FILE] [--replay FILE] "
@@ -15,7 +16,7 @@ const char headlesshelp[] =
     "  --keys SCRIPT     key script: steps:N (N flight steps with no key), key:C\n"
     "                    (key code C, 0-255), text:STRING (STRING, then Enter);\n"
     "                    when it is used up, Escape ends the run\n"
-    "  --keys-file FILE  the key script from a file\n"
+    "  --keys-file FILE  the key script from a regular file of at most 64 MiB\n"
     "  --replay FILE     plays a recorded run (its clock, arguments, keys and loaded\n"
     "                    files) before the key script; takes no --clock and no ARG\n"
     "  --record FILE     records the run as a replay file\n"
@@ -43,6 +44,16 @@ bool readcount(const std::string &word, const char *text, long long low, long lo
         return false;
     }
     return true;
+}
+
+// One file under two spellings (out.png, ./out.png, a link to its directory).
+bool samefile(const std::string &a, const std::string &b) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    const fs::path x = fs::weakly_canonical(a, ignored);
+    const fs::path y = fs::weakly_canonical(b, ignored);
+    return fs::path(a).lexically_normal() == fs::path(b).lexically_normal() ||
+           (!x.empty() && x == y);
 }
 
 } // namespace
@@ -111,6 +122,10 @@ bool parseheadless(int argc, const char *const *argv, headlessoptions &options,
     }
     if (options.replay && (options.clock || !options.args.empty())) {
         error = "--replay takes its clock and arguments from the recording";
+        return false;
+    }
+    if (options.png && options.trace && samefile(*options.png, *options.trace)) {
+        error = "--png and --trace name the same file";
         return false;
     }
     return true;

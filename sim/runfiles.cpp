@@ -3,6 +3,7 @@
 // live; a recording can be made of a replay too, and holds it all.
 #include "sim/runfiles.h"
 
+#include "files/outfile.h"
 #include "screen/driver.h"
 #include "screen/record.h"
 #include "screen/replay/player.h"
@@ -80,16 +81,15 @@ int runwithfiles(simstate &s, const runfiles &files, const screendriver *window,
         now = static_cast<std::time_t>(files.log.clock);
         driver = replaydriver(files.log, *files.replay, window, replaypace::recorded);
     }
-    std::FILE *trace = nullptr;
+    outfile trace; // as flyby-headless writes it: the old file stands until the run ends
     if (files.trace) {
-        trace = std::fopen(files.trace->c_str(), "w");
-        if (!trace) {
-            std::fprintf(stderr, "flyby: %s: %s\n", files.trace->c_str(), std::strerror(errno));
+        if (const int failure = openout(trace, *files.trace)) {
+            std::fprintf(stderr, "flyby: %s: %s\n", files.trace->c_str(), std::strerror(failure));
             return 1;
         }
         static char buffer[1 << 16];
-        std::setvbuf(trace, buffer, _IOFBF, sizeof buffer);
-        settrace(trace);
+        std::setvbuf(trace.file, buffer, _IOFBF, sizeof buffer);
+        settrace(trace.file);
     }
     if (files.record && !startrecording(files.record->c_str(), now, argc, argv.data(), error)) {
         std::fprintf(stderr, "flyby: %s: %s\n", files.record->c_str(), error.c_str());
@@ -103,13 +103,14 @@ int runwithfiles(simstate &s, const runfiles &files, const screendriver *window,
         std::fprintf(stderr, "flyby: %s: %s\n", files.record->c_str(), error.c_str());
         status = 1;
     }
-    if (trace) {
+    if (trace.file) {
         settrace(nullptr);
-        errno = 0;
-        const bool written = std::fflush(trace) == 0 && std::ferror(trace) == 0;
-        if (std::fclose(trace) != 0 || !written) {
-            std::fprintf(stderr, "flyby: %s: %s\n", files.trace->c_str(),
-                         errno ? std::strerror(errno) : "write error");
+        int failure = finishout(trace);
+        if (failure == 0) {
+            failure = placeout(trace);
+        }
+        if (failure != 0) {
+            std::fprintf(stderr, "flyby: %s: %s\n", files.trace->c_str(), std::strerror(failure));
             status = 1;
         }
     }

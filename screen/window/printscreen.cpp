@@ -4,7 +4,9 @@
 
 #include "screen/pngfile.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <sys/stat.h>
@@ -21,9 +23,22 @@ void printscreen(char *note, std::size_t size) {
         name = std::string(stamp) + "-" + std::to_string(n) + ".png";
     }
     std::string error;
-    if (writeraster(name.c_str(), error)) {
-        std::snprintf(note, size, "saved %s", name.c_str());
-        return;
+    std::FILE *file = std::fopen(name.c_str(), "wbx"); // never over another picture
+    if (file) {
+        const bool encoded = writeraster(file, error);
+        errno = 0;
+        const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+        const int flusherror = errno;
+        if (std::fclose(file) == 0 && flushed && encoded) {
+            std::snprintf(note, size, "saved %s", name.c_str());
+            return;
+        }
+        std::remove(name.c_str());
+        if (encoded) {
+            error = std::strerror(flusherror ? flusherror : EIO);
+        }
+    } else {
+        error = std::strerror(errno);
     }
     std::fprintf(stderr, "flyby: cannot write %s: %s\n", name.c_str(), error.c_str());
     std::snprintf(note, size, "cannot write %s: %s", name.c_str(), error.c_str());
