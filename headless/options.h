@@ -17,8 +17,8 @@ struct headlessoptions {
     std::optional<std::string> replay; // a recorded run, played before the key script
     std::optional<std::string> record;
     std::optional<std::string> gif;
-    long long framesteps = 20000; // flight steps between two frames of the GIF
-    long long framems = 40;       // how long each frame shows
+    long long framesteps = 20000;  // flight steps between two frames of the GIF
+    long long framems = 40;        // how long each frame shows
     std::vector<std::string> args; // the program's own arguments
     bool help = false;
 };

@@ -227,8 +227,8 @@ bool readreplay(const std::string &text, replaylog &log, std::string &error) {
         std::size_t at = 0;
         while (at <= line.size()) {
             const std::size_t space = line.find(' ', at);
-            words.push_back(line.substr(at, space == std::string::npos ? std::string::npos
-                                                                        : space - at));
+            words.push_back(
+                line.substr(at, space == std::string::npos ? std::string::npos : space - at));
             at = space == std::string::npos ? line.size() + 1 : space + 1;
         }
         for (const std::string &word : words) {

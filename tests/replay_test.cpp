@@ -179,8 +179,8 @@ TEST_F(Replay, EveryKeyKindRoundTrips) {
     const fs::path elsewhere = dir / "elsewhere";
     fs::create_directory(elsewhere);
     fs::copy_file(dir / "run.replay", elsewhere / "run.replay");
-    const result replayed =
-        headless("--replay run.replay --record again.replay --trace b.trace --png b.png", elsewhere);
+    const result replayed = headless(
+        "--replay run.replay --record again.replay --trace b.trace --png b.png", elsewhere);
     ASSERT_EQ(replayed.status, 0) << replayed.err;
     EXPECT_TRUE(slurp(dir / "a.trace") == slurp(elsewhere / "b.trace"));
     EXPECT_EQ(slurp(dir / "a.png"), slurp(elsewhere / "b.png"));
@@ -198,9 +198,9 @@ TEST_F(Replay, AKeyScriptGoesOnWhereTheReplayEnds) {
     std::string part = slurp(dir / "part.replay");
     part = part.substr(0, part.rfind("key "));
     spit(dir / "part.replay", part);
-    ASSERT_EQ(headless("--clock 9 --keys 'steps:800 key:54 steps:300' --trace a.trace -- 4", dir)
-                  .status,
-              0);
+    ASSERT_EQ(
+        headless("--clock 9 --keys 'steps:800 key:54 steps:300' --trace a.trace -- 4", dir).status,
+        0);
     ASSERT_EQ(headless("--replay part.replay --keys steps:300 --trace b.trace", dir).status, 0);
     EXPECT_TRUE(slurp(dir / "a.trace") == slurp(dir / "b.trace"));
 }
@@ -253,8 +253,9 @@ TEST_F(Replay, ARunThatStopsFollowingTheReplayEndsWithStatus2) {
     spit(dir / "odd.replay", "flyby-replay 1\nclock 5\nkey 10 54 0\nsave orbisavA 0\n");
     const result run = headless("--replay odd.replay", dir);
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("odd.replay: line 4: the run asks for a key where the replay has a save"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find("odd.replay: line 4: the run asks for a key where the replay has a save"),
+        std::string::npos)
         << run.err;
 }
 
@@ -278,7 +279,7 @@ TEST_F(Replay, TheGifHoldsAFrameEveryNStepsAndEndsOnThePicture) {
     // nothing new.
     ASSERT_EQ(gif->ImageCount, 6);
     const int areas[] = {640 * 480, 1, 25, 25, 25, 25};
-    std::vector<GifByteType> canvas(640 * 480, 0);
+    std::vector<GifByteType> canvas(std::size_t{640} * 480, 0);
     for (int i = 0; i < gif->ImageCount; ++i) {
         const SavedImage &frame = gif->SavedImages[i];
         const GifImageDesc &d = frame.ImageDesc;

@@ -27,10 +27,10 @@ struct area {
 struct gifstate {
     GifFileType *file;
     long long framems;
-    int error;               // giflib's code of the first failure, 0 for none
-    rasterpixels shown;      // the picture as the frames so far leave it
-    bool pending;            // a frame waits for its time to be known
-    area changed;            // its rectangle
+    int error;          // giflib's code of the first failure, 0 for none
+    rasterpixels shown; // the picture as the frames so far leave it
+    bool pending;       // a frame waits for its time to be known
+    area changed;       // its rectangle
     std::vector<GifPixelType> pixels;
     long long pendingms;
     long long frames;

@@ -66,7 +66,8 @@ const char *kindname(kind what) {
 void diverge(const char *asked) {
     const int lineno = playing() ? current().lineno : 0;
     if (playing()) {
-        std::fprintf(stderr, "flyby: %s: line %d: the run asks for a %s where the replay has a %s\n",
+        std::fprintf(stderr,
+                     "flyby: %s: line %d: the run asks for a %s where the replay has a %s\n",
                      player.name.c_str(), lineno, asked, kindname(current().what));
     } else {
         std::fprintf(stderr, "flyby: %s: the run ended before the replay did\n",
@@ -186,8 +187,8 @@ void waitreplay(bool inlinput) {
             if (runclosed()) {
                 return;
             }
-            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(
-                std::min(left, 20.0)));
+            std::this_thread::sleep_for(
+                std::chrono::duration<double, std::milli>(std::min(left, 20.0)));
         }
     }
     looklive();
@@ -244,8 +245,8 @@ bool loadreplay(const char *name, unsigned char *bytes, std::size_t capacity, st
         error = ECANCELED;
         return true;
     }
-    static_cast<void>(name);
-    std::memcpy(bytes, e.bytes.data(), e.bytes.size());
+    static_cast<void>(name); // the line before it named the file, and was checked then
+    std::copy(e.bytes.begin(), e.bytes.end(), bytes);
     size = e.bytes.size();
     read = true;
     advance();

@@ -10,7 +10,7 @@
 struct screendriver;
 
 enum class replaypace {
-    asfast, // no pace at all: the live driver is not asked while the replay plays
+    asfast,   // no pace at all: the live driver is not asked while the replay plays
     recorded, // the steps between two keys take as long as they did
     live,     // as fast as the live driver hands out key tests
 };
