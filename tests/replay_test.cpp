@@ -274,7 +274,13 @@ TEST_F(Replay, TheGifHoldsAFrameEveryNStepsAndEndsOnThePicture) {
     EXPECT_EQ(gif->SWidth, 640);
     EXPECT_EQ(gif->SHeight, 480);
     ASSERT_NE(gif->SColorMap, nullptr);
-    EXPECT_EQ(gif->SColorMap->ColorCount, 16);
+    // The 16 colours, and room for the index of the pixels a frame leaves.
+    EXPECT_EQ(gif->SColorMap->ColorCount, 32);
+    for (int i = 0; i < 16; ++i) {
+        const GifColorType &c = gif->SColorMap->Colors[i];
+        EXPECT_EQ(c.Red * 65536 + c.Green * 256 + c.Blue,
+                  vgapalette[i].r * 65536 + vgapalette[i].g * 256 + vgapalette[i].b);
+    }
     // Steps 0 (black), 100 (the probe at rest), 200, ... 500; the end adds
     // nothing new.
     ASSERT_EQ(gif->ImageCount, 6);
@@ -287,10 +293,15 @@ TEST_F(Replay, TheGifHoldsAFrameEveryNStepsAndEndsOnThePicture) {
         ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
         EXPECT_EQ(control.DelayTime, i + 1 < gif->ImageCount ? 5 : 405) << i;
         EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
+        EXPECT_EQ(control.TransparentColor, 16);
         EXPECT_EQ(d.Width * d.Height, areas[i]) << "frame " << i << " is only what changed";
         for (int y = 0; y < d.Height; ++y) {
             for (int x = 0; x < d.Width; ++x) {
-                canvas[(d.Top + y) * 640 + d.Left + x] = frame.RasterBits[y * d.Width + x];
+                const GifByteType index = frame.RasterBits[y * d.Width + x];
+                if (index != control.TransparentColor) {
+                    ASSERT_LT(index, 16);
+                    canvas[(d.Top + y) * 640 + d.Left + x] = index;
+                }
             }
         }
     }

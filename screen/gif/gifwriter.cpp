@@ -20,6 +20,11 @@ namespace {
 // How long the last frame stays before the animation starts again.
 constexpr long long holdms = 4000;
 
+// The index a frame gives the pixels of its rectangle that it leaves as they
+// were: long runs of one index are what the GIF's compression is good at.
+// It follows the 16 palette colours, in a colour table of 32.
+constexpr int unchanged = 16;
+
 struct area {
     int left, top, width, height;
 };
@@ -50,7 +55,7 @@ void writepending() {
     }
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT; // frames add to the picture
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    control.TransparentColor = unchanged;
     control.DelayTime = static_cast<int>(std::min(65535LL, (gif.pendingms + 5) / 10));
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
@@ -110,11 +115,11 @@ bool opengif(const char *path, long long framems, std::string &error) {
         return false;
     }
     EGifSetGifVersion(gif.file, true);
-    GifColorType colours[16];
+    GifColorType colours[32] = {};
     for (int i = 0; i < 16; ++i) {
         colours[i] = {vgapalette[i].r, vgapalette[i].g, vgapalette[i].b};
     }
-    ColorMapObject *map = GifMakeMapObject(16, colours);
+    ColorMapObject *map = GifMakeMapObject(32, colours);
     check(EGifPutScreenDesc(gif.file, screenwidth, screenheight, 4, 0, map));
     GifFreeMapObject(map);
     // Loop for ever: the NETSCAPE2.0 application extension, count 0.
@@ -141,9 +146,13 @@ void addgifframe(bool last) {
     const rasterpixels &now = raster();
     gif.pixels.resize(static_cast<std::size_t>(a.width) * a.height);
     for (int y = 0; y < a.height; ++y) {
-        std::memcpy(&gif.pixels[static_cast<std::size_t>(y) * a.width], &now[a.top + y][a.left],
-                    a.width);
-        std::memcpy(&gif.shown[a.top + y][a.left], &now[a.top + y][a.left], a.width);
+        GifPixelType *row = &gif.pixels[static_cast<std::size_t>(y) * a.width];
+        std::uint8_t *shown = &gif.shown[a.top + y][a.left];
+        const std::uint8_t *pixel = &now[a.top + y][a.left];
+        for (int x = 0; x < a.width; ++x) {
+            row[x] = pixel[x] == shown[x] ? unchanged : pixel[x];
+            shown[x] = pixel[x];
+        }
     }
     gif.changed = a;
     gif.pending = true;

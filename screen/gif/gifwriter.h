@@ -1,6 +1,6 @@
 // The raster as an animated GIF: 640x480, the 16-colour VGA palette, each
-// frame only the rectangle that changed since the one before, the last
-// frame held.
+// frame only the rectangle that changed since the one before (its pixels
+// that did not change left transparent), the last frame held.
 #pragma once
 
 #include <string>
