@@ -25,6 +25,8 @@ const char headlesshelp[] =
     "  --gif FILE        the flight as an animated GIF, one frame every N steps\n"
     "  --frame-steps N   flight steps between two frames (default 20000)\n"
     "  --frame-ms M      how long each frame shows, in milliseconds (default 40)\n"
+    "  --help            show this help and exit\n"
+    "  --version         show the version and exit\n"
     "  ARG ...           the program's own arguments: one is the planet count\n";
 
 namespace {
@@ -69,6 +71,10 @@ bool parseheadless(int argc, const char *const *argv, headlessoptions &options,
         std::optional<std::string> *target = nullptr;
         if (word == "--help") {
             options.help = true;
+            continue;
+        }
+        if (word == "--version") {
+            options.version = true;
             continue;
         }
         if (word == "--keys") {

@@ -21,6 +21,7 @@ struct headlessoptions {
     long long framems = 40;        // how long each frame shows
     std::vector<std::string> args; // the program's own arguments
     bool help = false;
+    bool version = false;
 };
 
 // False with a one-line message on a usage error.

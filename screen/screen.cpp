@@ -60,6 +60,12 @@ void restorecrtmode() {
     TRACE("restorecrtmode");
 }
 
+void showstatus(const char *text) {
+    if (display.driver && display.driver->status) {
+        display.driver->status(text);
+    }
+}
+
 bool polldriver() {
     display.inpoll = true;
     display.driver->poll();

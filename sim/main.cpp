@@ -3,29 +3,122 @@
 #include "screen/window/window.h"
 #include "sim/runfiles.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr const char *usage =
-    "Usage: flyby [N]\n"
-    "       flyby [--record FILE] [--replay FILE] [--trace FILE] [N]\n"
+    "Usage: flyby [OPTION...] [N]\n"
     "Flies a massless probe among N fixed planets (default 5, at most 20) in a window.\n"
     "\n"
     "Keys: keypad 1-4 and 6-9 kick the probe, 5 stops it, space relaunches it,\n"
-    "Enter goes on; any other key ends the run. The mouse wheel slows the flight\n"
-    "down and speeds it up again; Alt+Enter toggles full screen.\n"
+    "Enter goes on; S or s saves the planets and the launch point to orbisavA,\n"
+    "orbisavB, ... in the current directory; L or l asks for a file name and loads\n"
+    "it. Every other key (arrows, Escape, F-keys and the rest) ends the run.\n"
+    "The mouse wheel steps the pace through unpaced, 100000, 10000, 1000 and 100\n"
+    "steps a second; Alt+Enter toggles full screen.\n"
     "\n"
     "Print Screen writes the picture to flyby-YYYYMMDD-HHMMSS.png and is not a key.\n"
     "\n"
+    "  --pace N|max   N steps a second, or max: as fast as the machine goes\n"
+    "                 (default 10000; a replay plays at its recorded pace)\n"
+    "  --fullscreen   start full screen\n"
+    "  --scale N      start with the picture N times its size (default 2 where\n"
+    "                 the desktop has room, else 1)\n"
+    "  --clock S      the calendar time in seconds that seeds the random source\n"
+    "                 (default: now), so a flight can be flown again\n"
     "  --record FILE  record the run (keys, typed lines, loaded files) as a replay\n"
-    "  --replay FILE  replay a recorded run at its pace, then go on with the keyboard\n"
+    "  --replay FILE  replay a recorded run, then go on with the keyboard; takes\n"
+    "                 no N and no --clock\n"
     "  --trace FILE   write every display call, one a line, as flyby-headless does\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n";
+
+// A whole number from min to max, all of text.
+bool readwhole(const char *text, long long min, long long max, long long &value) {
+    const char *end = text + std::strlen(text);
+    const auto result = std::from_chars(text, end, value);
+    return *text && result.ec == std::errc() && result.ptr == end && value >= min && value <= max;
+}
+
+struct options {
+    windowoptions window;
+    std::time_t clock;
+    bool clockgiven, pacegiven;
+    runfiles files; // its args: the program name, then what the options left
+};
+
+// False with a message for a usage error. Options come before the planet
+// count rule, which then applies to what is left; a lone "-5" is no option.
+bool parse(int argc, char **argv, options &o, std::string &error) {
+    o.files.args.emplace_back(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--") {
+            o.files.args.insert(o.files.args.end(), argv + i + 1, argv + argc);
+            break;
+        }
+        if (word.size() <= 2 || word.compare(0, 2, "--") != 0) {
+            o.files.args.emplace_back(argv[i]);
+            continue;
+        }
+        if (word == "--fullscreen") {
+            o.window.fullscreen = true;
+            continue;
+        }
+        std::optional<std::string> *file = word == "--record"   ? &o.files.record
+                                           : word == "--replay" ? &o.files.replay
+                                           : word == "--trace"  ? &o.files.trace
+                                                                : nullptr;
+        if (!file && word != "--pace" && word != "--scale" && word != "--clock") {
+            error = "unknown option " + word;
+            return false;
+        }
+        if (i + 1 == argc) {
+            error = word + (file ? " needs a file" : " needs a value");
+            return false;
+        }
+        const char *value = argv[++i];
+        if (file) {
+            *file = value;
+            continue;
+        }
+        long long number = 0;
+        if (word == "--pace") {
+            o.pacegiven = true;
+            if (std::strcmp(value, "max") == 0) {
+                o.window.pace = 0;
+            } else if (readwhole(value, 1, 1000000000, number)) {
+                o.window.pace = number;
+            } else {
+                error = std::string("--pace takes steps a second (1 or more) or max, not '") +
+                        value + "'";
+                return false;
+            }
+        } else if (word == "--scale") {
+            if (!readwhole(value, 1, 16, number)) {
+                error =
+                    std::string("--scale takes a whole number from 1 to 16, not '") + value + "'";
+                return false;
+            }
+            o.window.scale = static_cast<int>(number);
+        } else {
+            if (!readwhole(value, -(1LL << 62), 1LL << 62, number)) {
+                error = std::string("--clock takes whole seconds, not '") + value + "'";
+                return false;
+            }
+            o.clock = static_cast<std::time_t>(number);
+            o.clockgiven = true;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -38,17 +131,33 @@ int main(int argc, char **argv) {
         std::printf("flyby %s\n", FLYBY_VERSION);
         return finishstdout("flyby");
     }
+    static options o{{}, std::time(nullptr), false, false, {}}; // the replay read, for the run
     std::string error;
-    static runfiles files; // the replay is read before the window opens
+    if (!parse(argc, argv, o, error)) {
+        std::fprintf(stderr, "flyby: %s (see flyby --help)\n", error.c_str());
+        return 2;
+    }
+    if (o.files.replay && o.clockgiven) {
+        std::fprintf(stderr, "flyby: --replay takes the clock from the recording\n");
+        return 2;
+    }
+    // The replay is read, and refused, before the window opens.
     int status = 0;
-    if (!takerunfiles(argc, argv, files, error, status)) {
+    if (!readrunreplay(o.files, error, status)) {
         std::fprintf(stderr, "flyby: %s\n", error.c_str());
         return status;
     }
-    if (!openwindow(error)) {
+    if (!openwindow(error, o.window)) {
         std::fprintf(stderr, "flyby: %s\n", error.c_str());
         return 1;
     }
     static simstate state; // the one run state, for the whole run
-    return runwithfiles(state, files, windowdriver(), std::time(nullptr));
+    // A replay plays at the pace it was recorded at, unless --pace says.
+    status = runwithfiles(state, o.files, windowdriver(), o.clock,
+                          o.pacegiven ? replaypace::live : replaypace::recorded);
+    if (const char *failure = windowfailure()) {
+        std::fprintf(stderr, "flyby: %s\n", failure);
+        return 1;
+    }
+    return status;
 }

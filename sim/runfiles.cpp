@@ -1,6 +1,6 @@
 // What --record, --replay and --trace do around a window run. A replay
-// plays in the window at the pace it was recorded at, then the keyboard is
-// live; a recording can be made of a replay too, and holds it all.
+// plays in the window at the pace it was recorded at (or at --pace), then
+// the keyboard is live; a recording can be made of a replay too, and holds it all.
 #include "sim/runfiles.h"
 
 #include "files/outfile.h"
@@ -27,26 +27,8 @@ bool readwhole(const std::string &path, std::string &text) {
 
 } // namespace
 
-bool takerunfiles(int argc, const char *const *argv, runfiles &files, std::string &error,
-                  int &status) {
+bool readrunreplay(runfiles &files, std::string &error, int &status) {
     status = 2;
-    files.args.assign(argv, argv + (argc > 0 ? 1 : 0));
-    for (int i = 1; i < argc; ++i) {
-        const std::string word = argv[i];
-        std::optional<std::string> *target = word == "--record"   ? &files.record
-                                             : word == "--replay" ? &files.replay
-                                             : word == "--trace"  ? &files.trace
-                                                                  : nullptr;
-        if (!target) {
-            files.args.push_back(word);
-            continue;
-        }
-        if (i + 1 == argc) {
-            error = word + " needs a file";
-            return false;
-        }
-        *target = argv[++i];
-    }
     if (!files.replay) {
         return true;
     }
@@ -69,7 +51,8 @@ bool takerunfiles(int argc, const char *const *argv, runfiles &files, std::strin
     return true;
 }
 
-int runwithfiles(simstate &s, const runfiles &files, const screendriver *window, std::time_t now) {
+int runwithfiles(simstate &s, const runfiles &files, const screendriver *window, std::time_t now,
+                 replaypace pace) {
     std::string error;
     std::vector<const char *> argv;
     for (const std::string &arg : files.args) {
@@ -79,7 +62,7 @@ int runwithfiles(simstate &s, const runfiles &files, const screendriver *window,
     const screendriver *driver = window;
     if (files.replay) {
         now = static_cast<std::time_t>(files.log.clock);
-        driver = replaydriver(files.log, *files.replay, window, replaypace::recorded);
+        driver = replaydriver(files.log, *files.replay, window, pace);
     }
     outfile trace; // as flyby-headless writes it: the old file stands until the run ends
     if (files.trace) {

@@ -2,6 +2,7 @@
 // command line, read or opened around the run.
 #pragma once
 
+#include "screen/replay/player.h"
 #include "screen/replayfile.h"
 #include "sim/state.h"
 
@@ -18,13 +19,14 @@ struct runfiles {
     std::vector<std::string> args; // the rest of the command line, program name first
 };
 
-// Takes --record FILE, --replay FILE and --trace FILE out of argv and reads
-// the replay, before anything opens. False with a one-line message, and the
-// exit status to end with, when they cannot be used.
-bool takerunfiles(int argc, const char *const *argv, runfiles &files, std::string &error,
-                  int &status);
+// Reads the replay that files names, if any, before anything opens: its
+// arguments follow the program name in files.args. False with a one-line
+// message, and the exit status to end with, when it cannot be used.
+bool readrunreplay(runfiles &files, std::string &error, int &status);
 
-// Runs flyby on window (replaying and recording as files say) and returns
-// its exit status: 1 when a file cannot be written, 2 when the run stopped
-// following the replay.
-int runwithfiles(simstate &s, const runfiles &files, const screendriver *window, std::time_t now);
+// Runs flyby on window (replaying at pace and recording as files say) and
+// returns its exit status: 1 when a file cannot be written, 2 when the run
+// stopped following the replay. A replay takes its clock from the file, in
+// place of now.
+int runwithfiles(simstate &s, const runfiles &files, const screendriver *window, std::time_t now,
+                 replaypace pace);

@@ -3,11 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
-
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "flyby needs long double with a 64-bit significand (x87 extended precision): "
-              "the flight step's intermediates are defined in it");
 
 constexpr int planetcapacity = 20;
 

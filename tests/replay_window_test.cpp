@@ -74,14 +74,14 @@ TEST_F(RecordedWindow, ReplaysHeadlessToTheSameTraceAndPicture) {
     const unsigned char laid[] = {0x2c, 0x01, 0xc8, 0x00, 0x00, 0x00}; // (300, 200), no planets
     std::ofstream(dir / "laid", std::ios::binary).write(reinterpret_cast<const char *>(laid), 6);
 
-    flyby = startprogram({FLYBY_BINARY, "--record", "run.replay", "--trace", "window.trace", "5"});
+    // 10 000 steps a second: a trace of a few megabytes.
+    flyby = startprogram({FLYBY_BINARY, "--pace", "10000", "--record", "run.replay", "--trace",
+                          "window.trace", "5"});
     ASSERT_GT(flyby, 0);
     window = findwindow("flyby");
     ASSERT_NE(window, 0u) << "no flyby window showed";
     const std::string id = std::to_string(window);
     xdotool("windowfocus --sync " + id);
-    xdotool("mousemove --sync --window " + id + " 100 100");
-    xdotool("click 5 click 5"); // 10 000 steps a second: a trace of a few megabytes
     pause(200);
 
     for (const char *key : {"6", "8", "5", "space", "Return", "s"}) {
@@ -100,9 +100,9 @@ TEST_F(RecordedWindow, ReplaysHeadlessToTheSameTraceAndPicture) {
     }
     pause(600); // off the screen by now, at a quarter of a pixel a step
     xdotool("key Print");
-    pause(300);
-    const std::string shown = title();
-    EXPECT_EQ(shown.rfind("flyby - saved flyby-", 0), 0u) << shown;
+    EXPECT_TRUE(
+        waitfor([&] { return title().rfind("flyby - 10000 steps/s - saved flyby-", 0) == 0; }, 2))
+        << title();
     const screenshot shot = takescreenshot(window);
     xdotool("key q");
     const std::optional<int> status = waitexit(flyby, 5);

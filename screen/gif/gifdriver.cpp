@@ -82,7 +82,13 @@ void closeframes() {
     fr.inner->close();
 }
 
-constexpr screendriver frames = {openframes, pollframes, waitframes, closeframes};
+void statusframes(const char *text) {
+    if (fr.inner->status) {
+        fr.inner->status(text);
+    }
+}
+
+constexpr screendriver frames = {openframes, pollframes, waitframes, closeframes, statusframes};
 
 } // namespace
 

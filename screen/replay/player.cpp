@@ -228,6 +228,12 @@ void closereplay() {
     player.live->close();
 }
 
+void statusreplay(const char *text) {
+    if (player.live->status) {
+        player.live->status(text);
+    }
+}
+
 bool loadreplay(const char *name, unsigned char *bytes, std::size_t capacity, std::size_t &size,
                 int &error, bool &read) {
     if (!playing()) {
@@ -270,7 +276,7 @@ bool savereplay(const char *name, int &error, bool &saved) {
     return true;
 }
 
-constexpr screendriver replay = {openreplay, pollreplay, waitreplay, closereplay};
+constexpr screendriver replay = {openreplay, pollreplay, waitreplay, closereplay, statusreplay};
 constexpr fileserver replayfiles = {loadreplay, savereplay};
 
 } // namespace
