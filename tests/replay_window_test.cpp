@@ -12,10 +12,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -151,4 +153,137 @@ TEST_F(RecordedWindow, ReplaysHeadlessToTheSameTraceAndPicture) {
     }
     EXPECT_EQ(differ, 0);
     EXPECT_GT(lit, 300) << "the prompt and the trails after the load show";
+
+    // The window replays it too, at the recorded pace (so it takes as long
+    // as the recording did up to its last key), to the same trace; that key
+    // ends it.
+    const std::string recorded = slurp(dir / "run.replay");
+    const std::string lastkey = recorded.substr(recorded.rfind("\nkey ") + 1);
+    const double lastms = std::stod(lastkey.substr(lastkey.rfind(' ') + 1));
+    const auto start = std::chrono::steady_clock::now();
+    flyby = startprogram({FLYBY_BINARY, "--replay", "run.replay", "--trace", "replayed.trace"});
+    ASSERT_GT(flyby, 0);
+    ASSERT_NE(findwindow("flyby"), 0u) << "no window for the replay";
+    const std::optional<int> replayed = waitexit(flyby, 30);
+    const double took =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    flyby = -1;
+    ASSERT_EQ(replayed, 0);
+    EXPECT_GE(took, lastms * 0.9) << "played faster than recorded";
+    EXPECT_TRUE(slurp(dir / "replayed.trace") == windowtrace) << "the window replay differs";
+    EXPECT_FALSE(fs::exists(dir / "orbisavA"));
+}
+
+TEST_F(RecordedWindow, AKilledRecordingKeepsItsKeysAndReplaysThenGoesOnLive) {
+    flyby = startprogram({FLYBY_BINARY, "--pace", "10000", "--record", "cut.replay", "3"});
+    ASSERT_GT(flyby, 0);
+    window = findwindow("flyby");
+    ASSERT_NE(window, 0u) << "no flyby window showed";
+    xdotool("windowfocus --sync " + std::to_string(window));
+    const fs::path temp = dir / (".cut.replay." + std::to_string(flyby) + ".tmp");
+    const auto keys = [&] {
+        const std::string text = slurp(temp);
+        int count = 0;
+        for (std::size_t at = text.find("\nkey "); at != std::string::npos;
+             at = text.find("\nkey ", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    int pressed = 0;
+    for (const char *key : {"6", "8", "space"}) {
+        xdotool("key " + std::string(key));
+        ++pressed;
+        EXPECT_TRUE(waitfor([&] { return keys() == pressed; }, 2))
+            << "key " << pressed << " is not in the file yet";
+        pause(200);
+    }
+    waitexit(flyby, 0); // killed: no end of the run
+    flyby = -1;
+    EXPECT_FALSE(fs::exists(dir / "cut.replay")) << "the name is given only when the run ends";
+    ASSERT_TRUE(fs::exists(temp));
+    fs::rename(temp, dir / "cut.replay");
+
+    const std::string command = "'" FLYBY_HEADLESS "' --replay cut.replay --trace headless.trace";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    // The headless replay ends at the end of the recording, with Escape.
+    const std::string headless = slurp(dir / "headless.trace");
+    const std::string played = headless.substr(0, headless.rfind("closegraph\n"));
+    ASSERT_GT(played.size(), 10000u);
+
+    // The window plays it at the given pace, deaf to the keyboard, saying
+    // so in its title, then reads the keyboard.
+    flyby = startprogram(
+        {FLYBY_BINARY, "--replay", "cut.replay", "--pace", "10000", "--trace", "window.trace"});
+    ASSERT_GT(flyby, 0);
+    window = findwindow("flyby");
+    ASSERT_NE(window, 0u) << "no window for the replay";
+    xdotool("windowfocus --sync " + std::to_string(window));
+    EXPECT_EQ(title(), "flyby - 10000 steps/s - replaying cut.replay");
+    xdotool("key q"); // while it plays: not part of the run
+    EXPECT_TRUE(waitfor(
+        [&] {
+            return title().find("the replay has played: the keyboard is live") != std::string::npos;
+        },
+        10))
+        << title();
+    pause(200);
+    xdotool("key q");
+    int status = -1;
+    const bool ended = exitswithin(flyby, 5, status);
+    ASSERT_TRUE(ended) << "q never ended the run";
+    flyby = -1;
+    EXPECT_EQ(status, 0);
+    const std::string live = slurp(dir / "window.trace");
+    const std::size_t same =
+        std::mismatch(played.begin(), played.end(), live.begin(), live.end()).first -
+        played.begin();
+    EXPECT_EQ(same, played.size()) << "the window replayed something else from line "
+                                   << std::count(played.begin(), played.begin() + same, '\n') + 1;
+    EXPECT_GT(live.size(), played.size() + 1000) << "no live flight after the replay";
+    EXPECT_EQ(live.substr(live.size() - 26), "closegraph\nrestorecrtmode\n");
+}
+
+// A replay is read, and refused, before the window opens: these need no
+// display, and leave nothing behind.
+TEST(RefusedReplay, EndsBeforeTheWindowWithTheLine) {
+    const fs::path dir = fs::temp_directory_path() / ("flyby-refused-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string good = "flyby-replay 1\nclock 5\narg 5\nkey 10 54 3\n";
+    const struct {
+        std::string text, options;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"flyby-replay 9\nclock 5\n", "", 2, "bad.replay: line 1: replay version 9 is not known"},
+        {"flyby-replay 1\nclock 5\nkey 10 54", "", 2, "bad.replay: line 3: the line is cut short"},
+        {"flyby-replay 1\nclock 5\nkey 1 108 2\nline 3 ab\\x0d\nfile 2 00000000 6162\n", "", 2,
+         "bad.replay: line 5: the file's bytes do not match their checksum"},
+        {"flyby-replay 1\nclock 5\nsave orbisavA 0\n", "", 2,
+         "bad.replay: line 3: a save follows its key"},
+        {good, " 4", 2, "--replay takes the planet count from the recording"},
+        {good, " --clock 7", 2, "--replay takes the clock from the recording"},
+        {"", " --replay missing.replay", 1, "missing.replay: No such file or directory"},
+    };
+    for (const auto &c : cases) {
+        std::ofstream(dir / "bad.replay", std::ios::binary) << c.text;
+        // The replay named last is the one read.
+        const std::string command = "cd '" + dir.string() +
+                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY '" FLYBY_BINARY
+                                    "' --replay bad.replay --record rec.replay --trace out.trace" +
+                                    c.options + " 2>stderr.txt";
+        const int raw = std::system(command.c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << c.text;
+        const std::string err = slurp(dir / "stderr.txt");
+        EXPECT_EQ(err.rfind("flyby: " + c.message, 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        std::vector<std::string> left;
+        for (const auto &entry : fs::directory_iterator(dir)) {
+            left.push_back(entry.path().filename().string());
+        }
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"bad.replay", "stderr.txt"})) << c.text;
+    }
+    fs::remove_all(dir);
 }

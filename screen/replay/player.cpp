@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace {
@@ -31,6 +32,7 @@ struct replayplayer {
     long long lastms;   // time of the latest timed event played
     bool diverged;
     clocktype::time_point start;
+    double notedms; // when the live driver was last told that the replay plays
 };
 
 replayplayer player;
@@ -77,6 +79,27 @@ void diverge(const char *asked) {
     closerun();
 }
 
+double elapsedms() {
+    return std::chrono::duration<double, std::milli>(clocktype::now() - player.start).count();
+}
+
+// A window says in its title that a replay plays, and when the keyboard
+// takes over: until then, what the user types goes nowhere. The note is
+// said again before the window's own notes expire.
+constexpr double noteagainms = 3000;
+
+void notelive(const char *text) {
+    if (player.live->status) {
+        player.live->status(text);
+    }
+    player.notedms = elapsedms();
+}
+
+void noteplaying() {
+    const std::string text = "replaying " + player.name;
+    notelive(text.c_str());
+}
+
 void advance() {
     const replayevent &e = current();
     if (e.what == kind::key || e.what == kind::line || e.what == kind::close) {
@@ -85,10 +108,9 @@ void advance() {
     ++player.next;
     player.armed = false;
     player.offset = 0;
-}
-
-double elapsedms() {
-    return std::chrono::duration<double, std::milli>(clocktype::now() - player.start).count();
+    if (!playing() && !player.diverged) {
+        notelive("the replay has played: the keyboard is live");
+    }
 }
 
 // At the recorded pace: the failed tests due by now within the current
@@ -114,17 +136,31 @@ long long timedtests(const replayevent &e) {
 }
 
 // The live driver keeps the window alive while the replay plays; what the
-// user types meanwhile is not part of the run.
-void looklive() {
-    if (player.pace != replaypace::asfast) {
-        player.live->poll();
-        dropkeys();
+// user types meanwhile is not part of the run, and neither is the countdown
+// it sets: the replay's own stands, or a line read would be followed by the
+// live driver's key tests on top of the recorded ones.
+// Returns the key tests the live driver would have handed out.
+long long looklive() {
+    if (player.pace == replaypace::asfast) {
+        return 0;
     }
+    if (elapsedms() - player.notedms >= noteagainms) {
+        noteplaying();
+    }
+    const long long left = pollcountdownleft();
+    player.live->poll();
+    dropkeys();
+    const long long live = pollcountdownleft();
+    setpollcountdown(left);
+    return live;
 }
 
 void openreplay() {
     player.start = clocktype::now();
     player.live->open();
+    if (playing()) {
+        noteplaying();
+    }
 }
 
 void pollreplay() {
@@ -135,7 +171,7 @@ void pollreplay() {
         player.live->poll();
         return;
     }
-    looklive();
+    const long long livetests = looklive();
     if (runclosed()) {
         return;
     }
@@ -160,7 +196,7 @@ void pollreplay() {
     }
     long long hand = player.owed;
     if (player.pace == replaypace::live) {
-        hand = std::min(hand, std::max(1LL, pollcountdownleft())); // as the live poll set it
+        hand = std::min(hand, std::max(1LL, livetests));
     } else if (player.pace == replaypace::recorded) {
         hand = std::min(hand, timedtests(e));
     }
@@ -228,10 +264,9 @@ void closereplay() {
     player.live->close();
 }
 
+// The run's own notes (a save, a load) show as they would live.
 void statusreplay(const char *text) {
-    if (player.live->status) {
-        player.live->status(text);
-    }
+    notelive(text);
 }
 
 bool loadreplay(const char *name, unsigned char *bytes, std::size_t capacity, std::size_t &size,
