@@ -85,10 +85,10 @@ int main(int argc, char **argv) {
         options.args = log.args;
     }
 
-    // Both outputs are opened before the run, so that a name that cannot be
+    // The outputs are opened before the run, so that a name that cannot be
     // written fails at once rather than after a long flight. Until they are
     // put in place, every return leaves the files at their names as they were.
-    outfile trace, png;
+    outfile trace, png, gifout;
     if (options.trace) {
         if (const int failure = openout(trace, *options.trace)) {
             return fail(*options.trace, failure);
@@ -100,6 +100,11 @@ int main(int argc, char **argv) {
     if (options.png) {
         if (const int failure = openout(png, *options.png)) {
             return fail(*options.png, failure);
+        }
+    }
+    if (options.gif) {
+        if (const int failure = openout(gifout, *options.gif)) {
+            return fail(*options.gif, failure);
         }
     }
 
@@ -116,7 +121,7 @@ int main(int argc, char **argv) {
         driver = replaydriver(log, *options.replay, driver, replaypace::asfast);
     }
     if (options.gif) {
-        if (!opengif(options.gif->c_str(), options.framems, error)) {
+        if (!opengif(gifout.file, options.framems, error)) {
             return fail(*options.gif, error);
         }
         driver = gifdriver(driver, options.framesteps, plannedsteps(script, log));
@@ -133,24 +138,23 @@ int main(int argc, char **argv) {
     if (options.record && !finishrecording(error)) {
         return fail(*options.record, error);
     }
-    if (options.gif && !closegif(error)) {
+    // A failed write is told by its errno (finishout), not by the encoder.
+    if (options.gif && !closegif(error) && gifout.error == 0) {
         return fail(*options.gif, error);
     }
-
-    // A failed write is told by its errno (finishout), not by the encoder.
     if (options.png && !writeraster(png.file, error) && png.error == 0) {
         return fail(*options.png, error);
     }
-    // Both are finished before either is put in place: a failure leaves
-    // both old files.
-    for (outfile *out : {&trace, &png}) {
+    // All are finished before any is put in place: a failure leaves all the
+    // old files.
+    for (outfile *out : {&trace, &png, &gifout}) {
         if (out->file) {
             if (const int failure = finishout(*out)) {
                 return fail(out->name, failure);
             }
         }
     }
-    for (outfile *out : {&trace, &png}) {
+    for (outfile *out : {&trace, &png, &gifout}) {
         if (const int failure = placeout(*out)) {
             return fail(out->name, failure);
         }

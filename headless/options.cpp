@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <utility>
 
 const char headlessusage[] =
     "usage: flyby-headless [--clock SECONDS] [--keys SCRIPT | --keys-file FILE] [--replay FILE] "
@@ -130,9 +132,21 @@ bool parseheadless(int argc, const char *const *argv, headlessoptions &options,
         error = "--replay takes its clock and arguments from the recording";
         return false;
     }
-    if (options.png && options.trace && samefile(*options.png, *options.trace)) {
-        error = "--png and --trace name the same file";
-        return false;
+    // Each output replaces its file whole at the end: two of them on one
+    // file would leave only one.
+    const std::pair<const char *, const std::optional<std::string> *> outputs[] = {
+        {"--png", &options.png},
+        {"--trace", &options.trace},
+        {"--gif", &options.gif},
+        {"--record", &options.record}};
+    for (std::size_t i = 0; i < std::size(outputs); ++i) {
+        for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
+            const auto &a = outputs[i], &b = outputs[j];
+            if (*a.second && *b.second && samefile(**a.second, **b.second)) {
+                error = std::string(a.first) + " and " + b.first + " name the same file";
+                return false;
+            }
+        }
     }
     return true;
 }

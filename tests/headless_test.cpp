@@ -139,6 +139,8 @@ TEST_F(Headless, UsageErrorsAndUnwritableFiles) {
         {"--keys x --keys-file y", 2, "exclude"},
         {"--png out.png --trace out.png", 2, "--png and --trace name the same file"},
         {"--png out.png --trace ./out.png", 2, "--png and --trace name the same file"},
+        {"--trace a --gif ./a", 2, "--trace and --gif name the same file"},
+        {"--gif a --record a", 2, "--gif and --record name the same file"},
         {"--keys-file missing.keys", 1, "missing.keys: No such file or directory"},
         {"--keys-file .", 1, ".: not a regular file"},
         {"--keys-file /dev/zero", 1, "/dev/zero: not a regular file"},
@@ -149,6 +151,8 @@ TEST_F(Headless, UsageErrorsAndUnwritableFiles) {
          "nodir/out.png: No such file or directory"},
         {"--keys steps:20000 --trace /dev/full", 1, "/dev/full: No space left on device"},
         {"--png /dev/full", 1, "/dev/full: No space left on device"},
+        {"--gif nodir/out.gif", 1, "nodir/out.gif: No such file or directory"},
+        {"--gif /dev/full", 1, "/dev/full: No space left on device"},
     };
     for (const auto &c : cases) {
         const commandresult run = runheadless("--clock 1 " + c.arguments, dir);
@@ -175,8 +179,9 @@ TEST_F(Headless, FailedWritesKeepTheOldFiles) {
     };
     std::ofstream(dir / "old.png") << "old picture";
     std::ofstream(dir / "old.trace") << "old trace";
+    std::ofstream(dir / "old.gif") << "old animation";
     fs::permissions(dir / "old.png", fs::perms(0640));
-    const std::vector<std::string> before = {"old.png", "old.trace", "stderr.txt"};
+    const std::vector<std::string> before = {"old.gif", "old.png", "old.trace", "stderr.txt"};
 
     // Files may grow to 512 bytes at most: the writes fail part way, as on a
     // full disk, but without the signal that would end the program.
@@ -187,6 +192,8 @@ TEST_F(Headless, FailedWritesKeepTheOldFiles) {
         {"", "--trace old.trace --png nodir/out.png", "nodir/out.png: No such file or directory"},
         {small, "--trace old.trace --png old.png", "old.trace: File too large"},
         {small, "--png old.png", "old.png: File too large"},
+        {small, "--gif old.gif", "old.gif: File too large"},
+        {"", "--gif old.gif --png nodir/out.png", "nodir/out.png: No such file or directory"},
     };
     for (const auto &c : cases) {
         const commandresult run =
@@ -195,13 +202,15 @@ TEST_F(Headless, FailedWritesKeepTheOldFiles) {
         EXPECT_EQ(run.err, "flyby-headless: " + c.message + "\n") << c.arguments;
         EXPECT_EQ(slurp("old.png").substr(0, 64), "old picture") << c.arguments;
         EXPECT_EQ(slurp("old.trace").substr(0, 64), "old trace") << c.arguments;
+        EXPECT_EQ(slurp("old.gif").substr(0, 64), "old animation") << c.arguments;
         EXPECT_EQ(names(), before) << c.arguments;
     }
 
     // A write that succeeds replaces both, and the picture keeps its mode.
-    const commandresult run =
-        runheadless("--clock 1 --keys steps:2000 --trace old.trace --png old.png", dir);
+    const commandresult run = runheadless(
+        "--clock 1 --keys steps:2000 --trace old.trace --png old.png --gif old.gif", dir);
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(slurp("old.gif").substr(0, 6), "GIF89a");
     EXPECT_EQ(decodepng(dir / "old.png").width, 640u);
     EXPECT_EQ(slurp("old.trace").rfind("initgraph 9 2\n", 0), 0u);
     EXPECT_EQ(fs::status(dir / "old.png").permissions(), fs::perms(0640));

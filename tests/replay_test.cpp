@@ -9,13 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <pty.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -60,6 +63,16 @@ class Replay : public ::testing::Test {
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
+
+    // What dir holds, sorted.
+    std::vector<std::string> names() const {
+        std::vector<std::string> found;
+        for (const auto &entry : fs::directory_iterator(dir)) {
+            found.push_back(entry.path().filename().string());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
 
     struct result {
         int status;
@@ -152,6 +165,9 @@ TEST_F(Replay, EveryKeyKindRoundTrips) {
                        dir)
                   .status,
               0);
+    // Renamed into place at the end: no temporary file is left.
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.png", "a.trace", "laid", "orbisavA", "orbisavB",
+                                                 "run.replay", "stderr.txt"}));
     const std::string recorded = slurp(dir / "run.replay");
     EXPECT_EQ(untimed(recorded), "flyby-replay 1\n"
                                  "clock 4242\n"
@@ -239,12 +255,14 @@ TEST_F(Replay, MalformedReplaysAreRefusedNamingTheLine) {
     };
     for (const auto &c : cases) {
         spit(dir / "bad.replay", c.text);
-        const result run = headless("--replay bad.replay --png out.png --trace out.trace", dir);
+        const result run = headless(
+            "--replay bad.replay --png out.png --trace out.trace --gif out.gif --record rec.replay",
+            dir);
         EXPECT_EQ(run.status, 2) << c.text;
         EXPECT_EQ(run.err.rfind("flyby-headless: bad.replay: " + c.message, 0), 0u)
             << c.text << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-        EXPECT_FALSE(fs::exists(dir / "out.png") || fs::exists(dir / "out.trace")) << c.text;
+        EXPECT_EQ(names(), (std::vector<std::string>{"bad.replay", "stderr.txt"})) << c.text;
     }
 }
 
@@ -315,4 +333,73 @@ TEST_F(Replay, TheGifHoldsAFrameEveryNStepsAndEndsOnThePicture) {
     }
     EXPECT_EQ(differ, 0) << "the last frame is the picture";
     DGifCloseFile(gif, &error);
+}
+
+namespace {
+
+// What a command writes to a terminal: it runs with a pseudo-terminal as
+// its standard output and error.
+std::string onterminal(const std::string &command, int &status) {
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    std::string shown;
+    if (pid > 0) {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = read(terminal, buffer, sizeof buffer);
+            if (got > 0) {
+                shown.append(buffer, static_cast<std::size_t>(got));
+            } else if (got < 0 && errno == EINTR) {
+                continue;
+            } else {
+                break; // EIO once the command has closed its side
+            }
+        }
+        close(terminal);
+        int raw = 0;
+        waitpid(pid, &raw, 0);
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    return shown;
+}
+
+} // namespace
+
+TEST_F(Replay, ALongRenderShowsItsProgressOnATerminalOnly) {
+    const std::string render = "cd '" + dir.string() +
+                               "' && '" FLYBY_HEADLESS
+                               "' --clock 1000 --keys steps:2000000 --gif out.gif -- 5";
+    int status = -1;
+    const std::string shown = onterminal(render, status);
+    ASSERT_EQ(status, 0) << shown;
+    // One line rewritten in place: each state starts with a carriage return.
+    std::vector<std::string> states;
+    std::istringstream in(shown);
+    for (std::string state; std::getline(in, state, '\r');) {
+        if (!state.empty() && state != "\n") {
+            states.push_back(state);
+        }
+    }
+    ASSERT_FALSE(states.empty()) << shown;
+    const std::string &last = states.back();
+    EXPECT_EQ(last.rfind("gif: 2000000 steps, 101 frames, ", 0), 0u) << last;
+    EXPECT_EQ(shown.back(), '\n') << "the last state ends the line";
+    const double seconds = std::stod(last.substr(last.rfind(", ") + 2));
+    if (seconds > 0.3) { // long enough for a state before the end (one at 0.25 s)
+        const bool estimated = std::any_of(states.begin(), states.end() - 1, [](const auto &state) {
+            return state.rfind("gif: ", 0) == 0 &&
+                   state.find(" frames, about ") != std::string::npos &&
+                   state.find(" s left ") != std::string::npos;
+        });
+        EXPECT_TRUE(estimated) << shown;
+    }
+
+    // Not on a terminal, nothing: a script's stderr holds only what matters.
+    const result quiet = headless("--clock 1000 --keys steps:200000 --gif out.gif -- 5", dir);
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
 }

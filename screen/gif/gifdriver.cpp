@@ -39,7 +39,7 @@ void showprogress(long long steps, bool last) {
     if (!last && fr.totalsteps > 0 && steps > 0 && steps < fr.totalsteps) {
         const double left =
             seconds * static_cast<double>(fr.totalsteps - steps) / static_cast<double>(steps);
-        std::fprintf(stderr, ", about %.0f s left ", left);
+        std::fprintf(stderr, ", about %.*f s left ", left < 10 ? 1 : 0, left);
     } else {
         std::fprintf(stderr, ", %.1f s%s", seconds, last ? "            \n" : "");
     }

@@ -9,10 +9,8 @@
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -42,6 +40,13 @@ struct gifstate {
 };
 
 gifstate gif;
+
+// giflib writes through the caller's stream, which reports its own write
+// errors when it is finished.
+int writebytes(GifFileType *file, const GifByteType *bytes, int size) {
+    const std::size_t count = static_cast<std::size_t>(size);
+    return static_cast<int>(std::fwrite(bytes, 1, count, static_cast<std::FILE *>(file->UserData)));
+}
 
 void check(int result) {
     if (result == GIF_ERROR && gif.error == 0) {
@@ -97,20 +102,12 @@ area changedarea() {
 
 } // namespace
 
-bool opengif(const char *path, long long framems, std::string &error) {
+bool opengif(std::FILE *out, long long framems, std::string &error) {
     gif = gifstate{};
     gif.framems = framems;
-    // Opened here rather than by giflib, so the file gets the mode any new
-    // file gets under the umask.
-    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
     int code = 0;
-    gif.file = EGifOpenFileHandle(fd, &code);
+    gif.file = EGifOpen(out, writebytes, &code);
     if (!gif.file) {
-        close(fd);
         error = GifErrorString(code);
         return false;
     }

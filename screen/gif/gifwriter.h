@@ -3,11 +3,13 @@
 // that did not change left transparent), the last frame held.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
-// Opens the file; every frame shows framems milliseconds. False with the
-// reason when the file cannot be created.
-bool opengif(const char *path, long long framems, std::string &error);
+// Starts the animation on out, which stays open and the caller's; every
+// frame shows framems milliseconds. False with the reason when giflib
+// cannot start.
+bool opengif(std::FILE *out, long long framems, std::string &error);
 
 // The raster as it stands is the next frame. A frame that changes nothing
 // lengthens the one before instead; the last one, taken when the run ends,
@@ -15,7 +17,8 @@ bool opengif(const char *path, long long framems, std::string &error);
 void addgifframe(bool last = false);
 
 // Writes the last frame, held for a few seconds before the animation starts
-// again, and closes the file. False with the reason on a write error.
+// again, and ends the animation (the stream stays open). False with the
+// reason when giflib failed on the way.
 bool closegif(std::string &error);
 
 // Frames so far, counting those that only lengthened the one before.
