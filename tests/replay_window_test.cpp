@@ -235,11 +235,10 @@ TEST_F(RecordedWindow, AKilledRecordingKeepsItsKeysAndReplaysThenGoesOnLive) {
     flyby = -1;
     EXPECT_EQ(status, 0);
     const std::string live = slurp(dir / "window.trace");
-    const std::size_t same =
-        std::mismatch(played.begin(), played.end(), live.begin(), live.end()).first -
-        played.begin();
-    EXPECT_EQ(same, played.size()) << "the window replayed something else from line "
-                                   << std::count(played.begin(), played.begin() + same, '\n') + 1;
+    const auto differs = std::mismatch(played.begin(), played.end(), live.begin(), live.end());
+    EXPECT_TRUE(differs.first == played.end())
+        << "the window replayed something else from line "
+        << std::count(played.begin(), differs.first, '\n') + 1;
     EXPECT_GT(live.size(), played.size() + 1000) << "no live flight after the replay";
     EXPECT_EQ(live.substr(live.size() - 26), "closegraph\nrestorecrtmode\n");
 }
