@@ -161,13 +161,14 @@ TEST_F(Replay, EveryKeyKindRoundTrips) {
                              "steps:300 key:108 text:missing steps:400 key:76 key:108 key:97 "
                              "key:8 key:0 key:72 text:aid steps:5000 key:57 steps:100 key:0";
     ASSERT_EQ(headless("--clock 4242 --keys '" + keys +
-                           "' --record run.replay --trace a.trace --png a.png -- 3",
+                           "' --record run.replay --trace a.trace --png a.png --gif a.gif "
+                           "--frame-steps 1000 -- 3",
                        dir)
                   .status,
               0);
     // Renamed into place at the end: no temporary file is left.
-    EXPECT_EQ(names(), (std::vector<std::string>{"a.png", "a.trace", "laid", "orbisavA", "orbisavB",
-                                                 "run.replay", "stderr.txt"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.gif", "a.png", "a.trace", "laid", "orbisavA",
+                                                 "orbisavB", "run.replay", "stderr.txt"}));
     const std::string recorded = slurp(dir / "run.replay");
     EXPECT_EQ(untimed(recorded), "flyby-replay 1\n"
                                  "clock 4242\n"
@@ -196,10 +197,13 @@ TEST_F(Replay, EveryKeyKindRoundTrips) {
     fs::create_directory(elsewhere);
     fs::copy_file(dir / "run.replay", elsewhere / "run.replay");
     const result replayed = headless(
-        "--replay run.replay --record again.replay --trace b.trace --png b.png", elsewhere);
+        "--replay run.replay --record again.replay --trace b.trace --png b.png --gif b.gif "
+        "--frame-steps 1000",
+        elsewhere);
     ASSERT_EQ(replayed.status, 0) << replayed.err;
     EXPECT_TRUE(slurp(dir / "a.trace") == slurp(elsewhere / "b.trace"));
     EXPECT_EQ(slurp(dir / "a.png"), slurp(elsewhere / "b.png"));
+    EXPECT_TRUE(slurp(dir / "a.gif") == slurp(elsewhere / "b.gif")) << "the replay renders alike";
     EXPECT_EQ(untimed(slurp(elsewhere / "again.replay")), untimed(recorded));
     EXPECT_FALSE(fs::exists(elsewhere / "orbisavA")) << "a replay writes no scenario file";
     EXPECT_NE(replayed.err.find("cannot save \"orbisavB\""), std::string::npos) << replayed.err;

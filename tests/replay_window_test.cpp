@@ -219,7 +219,9 @@ TEST_F(RecordedWindow, AKilledRecordingKeepsItsKeysAndReplaysThenGoesOnLive) {
     window = findwindow("flyby");
     ASSERT_NE(window, 0u) << "no window for the replay";
     xdotool("windowfocus --sync " + std::to_string(window));
-    EXPECT_EQ(title(), "flyby - 10000 steps/s - replaying cut.replay");
+    EXPECT_TRUE(
+        waitfor([&] { return title() == "flyby - 10000 steps/s - replaying cut.replay"; }, 2))
+        << title();
     xdotool("key q"); // while it plays: not part of the run
     EXPECT_TRUE(waitfor(
         [&] {

@@ -155,12 +155,13 @@ long long looklive() {
     return live;
 }
 
+// Said before the window shows, so that its first title says it.
 void openreplay() {
     player.start = clocktype::now();
-    player.live->open();
     if (playing()) {
         noteplaying();
     }
+    player.live->open();
 }
 
 void pollreplay() {
