@@ -152,7 +152,7 @@ bool readevent(reading &r, const std::string &name, const std::vector<std::strin
             return r.fail("a file is read only after a line ended with Enter");
         }
         if (name == "nofile") {
-            if (words.size() != 2 || !readnumber(words[1], 1, maxerrno, number)) {
+            if (words.size() != 2 || !readnumber(words[1], -1, maxerrno, number) || number == 0) {
                 return r.fail("a nofile record is 'nofile ERRNO'");
             }
             e.what = kind::nofile;
@@ -173,11 +173,13 @@ bool readevent(reading &r, const std::string &name, const std::vector<std::strin
         }
     } else if (name == "save") {
         if (words.size() != 3 || !unescape(words[1], e.bytes) || e.bytes.empty() ||
-            !readnumber(words[2], 0, maxerrno, number)) {
+            !readnumber(words[2], -1, maxerrno, number)) {
             return r.fail("a save record is 'save NAME ERRNO'");
         }
-        if (!r.after(kind::key)) {
-            return r.fail("a save follows its key");
+        // A save that finds its name held by a directory or the like tries
+        // the next name at once.
+        if (!r.after(kind::key) && !(r.after(kind::save) && r.last()->error != 0)) {
+            return r.fail("a save follows its key, or a save that failed");
         }
         e.what = kind::save;
         e.error = static_cast<int>(number);

@@ -20,7 +20,8 @@ struct replayevent {
     int code = 0;        // key: the code read
     long long ms = 0;    // key, line, close: milliseconds since the screen opened
     std::string bytes;   // line: the codes read; file: its bytes; save: the name
-    int error = 0;       // nofile, save: the errno of the failure, 0 for none
+    int error = 0;       // nofile, save: the errno of the failure, 0 for none, -1 for a
+                         // name held by something other than a regular file
     int lineno = 0;      // where the record stands in the file
 };
 

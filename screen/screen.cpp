@@ -70,6 +70,7 @@ bool polldriver() {
     display.inpoll = true;
     display.driver->poll();
     display.inpoll = false;
+    closeonsignal();
     if (keyqueue.pollcountdown < 1) {
         setpollcountdown(1);
     }
@@ -128,11 +129,13 @@ namespace {
 constexpr int closedcode = -1;
 
 int takekey(bool inlinput) {
+    closeonsignal(); // before the keys that wait: they are not read then
     while (!keybuffered()) {
         if (display.quitting) {
             return closedcode;
         }
         display.driver->waitkey(inlinput);
+        closeonsignal();
     }
     keybuffer &k = keyqueue;
     const int code = k.code[k.head];
@@ -169,15 +172,18 @@ int takelinekey(std::string &typed) {
 
 } // namespace
 
-bool readline(char *buf, int size) {
+lineend readline(char *buf, int size) {
     std::string typed;
     int length = 0;
+    int dropped = 0; // characters typed past the buffer: neither stored nor echoed
     int code = 0;
     while ((code = takelinekey(typed)) != '\r' && code != closedcode) {
         if (code == 0) {
             takelinekey(typed); // the second code of a key without a character
         } else if (code == '\b') {
-            if (length > 0) {
+            if (dropped > 0) {
+                --dropped; // erases one that was never shown
+            } else if (length > 0) {
                 --length;
                 writetext("\b");
             }
@@ -185,6 +191,8 @@ bool readline(char *buf, int size) {
             const char echo[2] = {static_cast<char>(code), '\0'};
             buf[length++] = echo[0];
             writetext(echo);
+        } else if (code >= ' ') {
+            ++dropped;
         }
     }
     buf[length] = '\0';
@@ -194,7 +202,10 @@ bool readline(char *buf, int size) {
         e.bytes = typed;
         recordevent(e);
     }
-    return code != closedcode;
+    if (code == closedcode) {
+        return lineend::closed;
+    }
+    return dropped > 0 ? lineend::toolong : lineend::enter;
 }
 
 bool loadfile(const char *name, unsigned char *bytes, std::size_t capacity, std::size_t &size,

@@ -12,11 +12,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <pty.h>
+#include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -148,17 +150,19 @@ TEST(ReplayFormat, RecordsReadBackAsWritten) {
 }
 
 TEST_F(Replay, EveryKeyKindRoundTrips) {
-    // Kicks, 5, space, Enter, both saves (the second onto a directory, so it
-    // fails), both loads (one of a missing file, one with Backspace and a
-    // key without a character typed into the name), then a key that ends
-    // the run.
+    // Kicks, 5, space, Enter, both saves (the second finds a directory at
+    // its name and goes on to the next), the loads (of a missing file, of a
+    // FIFO, and one with Backspace and a key without a character typed into
+    // the name), then a key that ends the run.
     const unsigned char laid[] = {0x10, 0x01, 0x20, 0x01, 0x02, 0x00, 0x40, 0x01, 0x30,
                                   0x01, 0x10, 0x27, 0x00, 0x02, 0x00, 0x02, 0x20, 0x4e};
     spit(dir / "laid", std::string(reinterpret_cast<const char *>(laid), sizeof laid));
     fs::create_directory(dir / "orbisavB");
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
     const std::string keys = "steps:3000 key:54 steps:1000 key:55 steps:700 key:53 steps:10 "
                              "key:32 steps:2000 key:13 key:13 steps:500 key:83 steps:20 key:115 "
-                             "steps:300 key:108 text:missing steps:400 key:76 key:108 key:97 "
+                             "steps:300 key:108 text:missing steps:50 key:108 text:pipe "
+                             "steps:400 key:76 key:108 key:97 "
                              "key:8 key:0 key:72 text:aid steps:5000 key:57 steps:100 key:0";
     ASSERT_EQ(headless("--clock 4242 --keys '" + keys +
                            "' --record run.replay --trace a.trace --png a.png --gif a.gif "
@@ -167,8 +171,9 @@ TEST_F(Replay, EveryKeyKindRoundTrips) {
                   .status,
               0);
     // Renamed into place at the end: no temporary file is left.
-    EXPECT_EQ(names(), (std::vector<std::string>{"a.gif", "a.png", "a.trace", "laid", "orbisavA",
-                                                 "orbisavB", "run.replay", "stderr.txt"}));
+    EXPECT_EQ(names(),
+              (std::vector<std::string>{"a.gif", "a.png", "a.trace", "laid", "orbisavA", "orbisavB",
+                                        "orbisavC", "pipe", "run.replay", "stderr.txt"}));
     const std::string recorded = slurp(dir / "run.replay");
     EXPECT_EQ(untimed(recorded), "flyby-replay 1\n"
                                  "clock 4242\n"
@@ -183,9 +188,13 @@ TEST_F(Replay, EveryKeyKindRoundTrips) {
                                  "save orbisavA 0\n"
                                  "key 20 115\n"
                                  "save orbisavB 21\n"
+                                 "save orbisavC 0\n"
                                  "key 300 108\n"
                                  "line missing\\x0d\n"
                                  "nofile 2\n"
+                                 "key 50 108\n"
+                                 "line pipe\\x0d\n"
+                                 "nofile -1\n"
                                  "key 400 76\n"
                                  "line la\\x08\\x00Haid\\x0d\n"
                                  "file 18 04d43b67 10012001020040013001102700020002204e\n"
@@ -205,9 +214,12 @@ TEST_F(Replay, EveryKeyKindRoundTrips) {
     EXPECT_EQ(slurp(dir / "a.png"), slurp(elsewhere / "b.png"));
     EXPECT_TRUE(slurp(dir / "a.gif") == slurp(elsewhere / "b.gif")) << "the replay renders alike";
     EXPECT_EQ(untimed(slurp(elsewhere / "again.replay")), untimed(recorded));
-    EXPECT_FALSE(fs::exists(elsewhere / "orbisavA")) << "a replay writes no scenario file";
+    EXPECT_FALSE(fs::exists(elsewhere / "orbisavA") || fs::exists(elsewhere / "orbisavC"))
+        << "a replay writes no scenario file";
     EXPECT_NE(replayed.err.find("cannot save \"orbisavB\""), std::string::npos) << replayed.err;
     EXPECT_NE(replayed.err.find("cannot load \"missing\""), std::string::npos) << replayed.err;
+    EXPECT_NE(replayed.err.find("cannot load \"pipe\": not a regular file"), std::string::npos)
+        << replayed.err;
 }
 
 TEST_F(Replay, AKeyScriptGoesOnWhereTheReplayEnds) {
@@ -251,6 +263,9 @@ TEST_F(Replay, MalformedReplaysAreRefusedNamingTheLine) {
         {head + "key 1 76 2\nline 3 ab\\x0d\nfile 3 9e83486d 6162\n", "line 6: a file record"},
         {head + "key 1 76 2\nline 3 ab\\x0d\nnofile 0\n", "line 6: a nofile record"},
         {head + "save orbisavA 0\n", "line 4: a save follows its key"},
+        {head + "key 1 115 2\nsave orbisavA 0\nsave orbisavB 0\n",
+         "line 6: a save follows its key"},
+        {head + "key 1 76 2\nline 3 ab\\x0d\nnofile -2\n", "line 6: a nofile record"},
         {head + "close 5 1\nkey 1 54 2\n", "line 5: a record after the run was closed"},
         {head + "key 1 54 1\narg 7\n", "line 5: an arg record"},
         {"flyby-replay 1\nclock 5\narg 5" + std::string(1, '\0') + "\n", "line 3: an arg record"},
@@ -342,16 +357,26 @@ TEST_F(Replay, TheGifHoldsAFrameEveryNStepsAndEndsOnThePicture) {
 namespace {
 
 // What a command writes to a terminal: it runs with a pseudo-terminal as
-// its standard output and error.
+// its standard output and error. Spawned, not forked: a forked child hangs
+// under qemu-user, which runs the cross-built suite.
 std::string onterminal(const std::string &command, int &status) {
-    int terminal = -1;
-    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-    if (pid == 0) {
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
+    status = -1;
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
+        return {};
     }
+    const std::string side = ptsname(terminal);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, side.c_str(), O_RDWR | O_NOCTTY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::string shellname = "sh", dashc = "-c", line = command;
+    char *const argv[] = {shellname.data(), dashc.data(), line.data(), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
     std::string shown;
-    if (pid > 0) {
+    if (spawned == 0) {
         char buffer[4096];
         for (;;) {
             const ssize_t got = read(terminal, buffer, sizeof buffer);
@@ -363,11 +388,11 @@ std::string onterminal(const std::string &command, int &status) {
                 break; // EIO once the command has closed its side
             }
         }
-        close(terminal);
         int raw = 0;
         waitpid(pid, &raw, 0);
         status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
+    close(terminal);
     return shown;
 }
 
@@ -406,4 +431,24 @@ TEST_F(Replay, ALongRenderShowsItsProgressOnATerminalOnly) {
     const result quiet = headless("--clock 1000 --keys steps:200000 --gif out.gif -- 5", dir);
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.err, "");
+}
+
+TEST_F(Replay, ARecordingEndedBySIGTERMIsWholeAndReplays) {
+    // Once the recording has started, the signal ends the run through its
+    // end: the long steps token is cut short at a poll.
+    const std::string command =
+        "cd '" + dir.string() +
+        "' && { '" FLYBY_HEADLESS
+        "' --clock 3 --keys 'steps:50 key:54 steps:1000000000' --record r.replay "
+        "--png a.png -- 3 2>/dev/null & pid=$!; "
+        "while ! ls .r.replay.*.tmp >/dev/null 2>&1; do sleep 0.01; done; sleep 0.1; "
+        "kill -TERM $pid; wait $pid; }";
+    const int raw = std::system(command.c_str());
+    ASSERT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0);
+    const std::string recorded = slurp(dir / "r.replay");
+    EXPECT_EQ(untimed(recorded).rfind("flyby-replay 1\nclock 3\narg 3\nkey 50 54\nclose ", 0), 0u)
+        << recorded;
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.png", "r.replay"}));
+    ASSERT_EQ(headless("--replay r.replay --png b.png", dir).status, 0);
+    EXPECT_EQ(slurp(dir / "a.png"), slurp(dir / "b.png"));
 }
