@@ -229,6 +229,32 @@ TEST(SoftExt, LoadsDoublesAndTakesTheirRootsAsTheX87) {
     }
 }
 
+// The root's short way is a guess checked exactly, with the Newton step
+// and exact squares behind it where the check fails (one guess in some
+// 2^30, too rare to meet at random). The two ways share no arithmetic, so
+// both are held to each other over every exponent parity and binade edge.
+TEST(SoftExt, RootsShortAndExactWaysAgree) {
+    std::uint64_t x = 0x9e3779b97f4a7c15;
+    for (int n = 0; n < 200'000; ++n) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        // Positive normal doubles; every fourth one at the edge of a binade.
+        std::uint64_t bits = x & 0x7fffffffffffffff;
+        if (n % 4 == 0) {
+            bits = n % 8 == 0 ? bits | 0x000ffffffffff000 : bits & 0xfff0000000000fff;
+        }
+        const unsigned e = static_cast<unsigned>(bits >> 52);
+        if (e == 0 || e == 0x7ff) {
+            continue;
+        }
+        const std::uint64_t am = (bits & 0x000fffffffffffff) | (std::uint64_t(1) << 52);
+        const softext exact = extwork::rootslowcore(am, static_cast<int>(e) - 1075);
+        const softext shortway = softroot(std::bit_cast<double>(bits));
+        ASSERT_TRUE(exact.se == shortway.se && exact.m == shortway.m) << std::hex << bits;
+    }
+}
+
 TEST(SoftExt, LoadsTheInt16Extremes) {
     EXPECT_TRUE(is(softext(std::int16_t{32767}), {0x400d, 0xfffe000000000000}));
     EXPECT_TRUE(is(softext(std::int16_t{-32768}), {0xc00e, 0x8000000000000000}));
