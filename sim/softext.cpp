@@ -122,12 +122,18 @@ softext rootslowcore(std::uint64_t am, int q) {
     return roundpack(0, (q - 74 - odd) / 2 + bias + 63, r, rest);
 }
 
-softext addcancelled(unsigned sign, int e, std::uint64_t lo) {
-    if (lo == 0) {
-        return zero(0); // x - x is +0 in round to nearest
+softext addnormalise(unsigned sign, int e, std::uint64_t hi, std::uint64_t lo) {
+    if (hi == 0) {
+        if (lo == 0) {
+            return zero(0); // x - x is +0 in round to nearest
+        }
+        // A cancellation of 64 bits or more, which leaves an exact result.
+        const int shift = std::countl_zero(lo);
+        return roundpack(sign, e - 63 - shift, lo << shift, 0);
     }
-    const int shift = std::countl_zero(lo);
-    return roundpack(sign, e - 63 - shift, lo << shift, 0);
+    const int shift = std::countl_zero(hi);
+    const std::uint64_t h = (hi << shift) | (lo >> 1 >> (63 - shift));
+    return roundpack(sign, e + 1 - shift, h, lo << shift);
 }
 
 softext addslow(softext a, softext b, unsigned flip) {

@@ -98,9 +98,9 @@ inline softext roundpack(unsigned sign, int e, std::uint64_t hi, std::uint64_t l
     return roundslow(sign, e, hi, lo);
 }
 
-// The difference of the 128-bit window (hi:lo) when it has no bit in hi:
-// zero or a cancellation of 64 bits or more, both exact.
-softext addcancelled(unsigned sign, int e, std::uint64_t lo);
+// The sum in its 128-bit window (hi:lo), the larger operand's leading bit
+// at bit 126 and its exponent e, normalised and rounded the long way.
+softext addnormalise(unsigned sign, int e, std::uint64_t hi, std::uint64_t lo);
 
 // Significands with bit 63 set; exponents biased, and below 1 for operands
 // that were denormal.
@@ -142,7 +142,7 @@ inline softext addcore(unsigned sa, int ea, std::uint64_t ma, unsigned sb, int e
         hi = ahi - bhi - (alo < blo);
     }
     if (hi == 0) [[unlikely]] {
-        return addcancelled(sign, e, lo);
+        return addnormalise(sign, e, hi, lo);
     }
     const int shift = __builtin_clzll(hi);
     hi = (hi << shift) | (lo >> 1 >> (63 - shift));
@@ -153,21 +153,12 @@ inline softext addcore(unsigned sa, int ea, std::uint64_t ma, unsigned sb, int e
 inline softext mulcore(unsigned sign, int ea, std::uint64_t ma, int eb, std::uint64_t mb) {
     const u128 p = u128(ma) * mb;
     const std::uint64_t hi = high(p), lo = low(p);
-    // The product of two significands in [1, 2) is in [1, 4). Both ways of
-    // normalising it are rounded side by side and the right one is taken
-    // afterwards, which keeps the choice off the chain of dependent steps.
-    std::uint64_t ignored;
-    const std::uint64_t up = hi + __builtin_add_overflow(lo, (top - 1) + (hi & 1), &ignored);
-    const std::uint64_t hi1 = (hi << 1) | (lo >> 63), lo1 = lo << 1;
-    const std::uint64_t up1 = hi1 + __builtin_add_overflow(lo1, (top - 1) + (hi1 & 1), &ignored);
-    // A mask, not a branch: whether the product reaches 2 is a coin toss.
-    const std::uint64_t wide = -(hi >> 63);
-    const std::uint64_t m = up1 ^ ((up ^ up1) & wide);
-    const int e = ea + eb - bias + static_cast<int>(wide & 1);
-    if (static_cast<unsigned>(e - 1) < 0x7ffeu && m != 0) [[likely]] {
-        return make(m, sign | static_cast<unsigned>(e));
-    }
-    return roundpack(sign, e, hi1 ^ ((hi ^ hi1) & wide), lo1 ^ ((lo ^ lo1) & wide));
+    // The product of two significands in [1, 2) is in [1, 4): one bit to
+    // take up from lo when it is below 2, by a shift, not a branch, since
+    // which it is is a coin toss.
+    const std::uint64_t below = ~hi >> 63;
+    return roundpack(sign, ea + eb - bias + 1 - static_cast<int>(below),
+                     (hi << below) | ((lo >> 63) & below), lo << below);
 }
 
 // (hi:lo) / d for hi < d, with the remainder.
