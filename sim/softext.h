@@ -106,18 +106,13 @@ softext addnormalise(unsigned sign, int e, std::uint64_t hi, std::uint64_t lo);
 // that were denormal.
 inline softext addcore(unsigned sa, int ea, std::uint64_t ma, unsigned sb, int eb,
                        std::uint64_t mb) {
-    // Ordered by magnitude with masks, not branches: which operand is the
-    // larger is as good as random at some of the flight's sums.
-    const u128 ka = (u128(static_cast<std::uint64_t>(static_cast<std::int64_t>(ea))) << 64) | ma;
-    const u128 kb = (u128(static_cast<std::uint64_t>(static_cast<std::int64_t>(eb))) << 64) | mb;
-    const std::uint64_t swap =
-        -static_cast<std::uint64_t>(static_cast<i128>(ka) < static_cast<i128>(kb));
-    const unsigned sign = sa ^ ((sa ^ sb) & static_cast<unsigned>(swap));
-    const int e = ea ^ ((ea ^ eb) & static_cast<int>(swap));
-    const int diff = ea - eb;
-    const unsigned d =
-        static_cast<unsigned>((diff ^ static_cast<int>(swap)) - static_cast<int>(swap));
-    const std::uint64_t mbig = ma ^ ((ma ^ mb) & swap), msmall = mb ^ ((ma ^ mb) & swap);
+    // Ordered by exponent alone; where the exponents are equal the smaller
+    // may come first, and its difference is turned round below.
+    const bool swap = ea < eb;
+    unsigned sign = swap ? sb : sa;
+    const int e = swap ? eb : ea;
+    const unsigned d = static_cast<unsigned>(swap ? eb - ea : ea - eb);
+    const std::uint64_t mbig = swap ? mb : ma, msmall = swap ? ma : mb;
     // The larger at bits 126..63 of a 128-bit window, one bit of headroom
     // for a carry; the smaller fits below it exactly when d < 64. Further
     // down only its top bits and whether the rest is zero count: a
@@ -140,6 +135,13 @@ inline softext addcore(unsigned sa, int ea, std::uint64_t ma, unsigned sb, int e
     } else {
         lo = alo - blo;
         hi = ahi - bhi - (alo < blo);
+        // Negative only when the exponents were equal: negated, with the
+        // sign, by mask.
+        const std::uint64_t negative = -(hi >> 63);
+        const u128 turned = ((u128(hi ^ negative) << 64) | (lo ^ negative)) + (negative & 1);
+        hi = high(turned);
+        lo = low(turned);
+        sign ^= static_cast<unsigned>(negative) & 0x8000u;
     }
     if (hi == 0) [[unlikely]] {
         return addnormalise(sign, e, hi, lo);
