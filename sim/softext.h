@@ -113,43 +113,43 @@ inline softext addcore(unsigned sa, int ea, std::uint64_t ma, unsigned sb, int e
     const int e = swap ? eb : ea;
     const unsigned d = static_cast<unsigned>(swap ? eb - ea : ea - eb);
     const std::uint64_t mbig = swap ? mb : ma, msmall = swap ? ma : mb;
-    // The larger at bits 126..63 of a 128-bit window, one bit of headroom
-    // for a carry; the smaller fits below it exactly when d < 64. Further
-    // down only its top bits and whether the rest is zero count: a
-    // subtraction then cancels at most one leading bit and the rounding
-    // point stays 61 bits above the sticky bit at the bottom.
+    // The larger is the top word of a 128-bit window, the smaller fits
+    // below it exactly when d < 64. Further down only its top bits and
+    // whether the rest is zero count: a subtraction then cancels at most
+    // one leading bit and the rounding point stays 62 bits above the sticky
+    // bit at the bottom.
     std::uint64_t bhi, blo;
     if (d < 64) [[likely]] {
-        bhi = msmall >> d >> 1;
-        blo = msmall << (63 - d);
+        bhi = msmall >> d;
+        blo = msmall << 1 << (63 - d); // msmall << (64 - d), and 0 for d = 0
     } else {
-        const unsigned k = d - 63;
+        const unsigned k = d - 64;
         bhi = 0;
-        blo = k >= 64 ? 1 : (msmall >> k) | std::uint64_t((msmall << (64 - k)) != 0);
+        blo = k >= 64 ? 1 : (msmall >> k) | std::uint64_t((msmall << 1 << (63 - k)) != 0);
     }
-    const std::uint64_t ahi = mbig >> 1, alo = mbig << 63;
-    std::uint64_t hi, lo;
     if (sa == sb) {
-        lo = alo + blo;
-        hi = ahi + bhi + (lo < alo);
-    } else {
-        lo = alo - blo;
-        hi = ahi - bhi - (alo < blo);
-        // Negative only when the exponents were equal: negated, with the
-        // sign, by mask.
-        const std::uint64_t negative = -(hi >> 63);
-        const u128 turned = ((u128(hi ^ negative) << 64) | (lo ^ negative)) + (negative & 1);
-        hi = high(turned);
-        lo = low(turned);
-        sign ^= static_cast<unsigned>(negative) & 0x8000u;
+        const std::uint64_t hi = mbig + bhi;
+        // A carry out of the top goes one place down, by mask: the bit that
+        // falls off joins the sticky bit.
+        const std::uint64_t carry = -static_cast<std::uint64_t>(hi < mbig);
+        return roundpack(sign, e + static_cast<int>(carry & 1),
+                         (hi & ~carry) | (((hi >> 1) | top) & carry),
+                         (blo & ~carry) | (((hi << 63) | (blo >> 1) | (blo & 1)) & carry));
     }
+    std::uint64_t lo = 0 - blo;
+    std::uint64_t hi = mbig - bhi - std::uint64_t(blo != 0);
+    // Negative only when the exponents were equal: negated, with the sign,
+    // by mask.
+    const std::uint64_t negative = -((hi >> 63) & std::uint64_t(d == 0));
+    hi = (hi ^ negative) - negative;
+    sign ^= static_cast<unsigned>(negative) & 0x8000u;
     if (hi == 0) [[unlikely]] {
-        return addnormalise(sign, e, hi, lo);
+        return addnormalise(sign, e - 1, hi, lo);
     }
     const int shift = __builtin_clzll(hi);
     hi = (hi << shift) | (lo >> 1 >> (63 - shift));
     lo <<= shift;
-    return roundpack(sign, e + 1 - shift, hi, lo);
+    return roundpack(sign, e - shift, hi, lo);
 }
 
 inline softext mulcore(unsigned sign, int ea, std::uint64_t ma, int eb, std::uint64_t mb) {
