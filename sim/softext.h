@@ -77,7 +77,10 @@ softext rootslowcore(std::uint64_t am, int q);
 // The short paths are written without data-dependent branches where they
 // can be: which way a rounding or an alignment goes is a coin toss for the
 // processor's branch predictor, and a missed guess costs more than the
-// arithmetic. The branches left are taken the same way nearly always.
+// arithmetic. Branches are kept where they save instructions and go the
+// same way nearly always, or at one place in the flight mostly the same way
+// (whether a sum's signs agree, which of its exponents is the larger): the
+// step is bound by the number of instructions it runs.
 
 // hi (bit 63 set) with the fraction below it in lo, times 2^(e - bias - 63),
 // rounded to 64 bits. lo needs only to be right about its top bit and about
@@ -144,7 +147,7 @@ inline softext addcore(unsigned sa, int ea, std::uint64_t ma, unsigned sb, int e
     hi = (hi ^ negative) - negative;
     sign ^= static_cast<unsigned>(negative) & 0x8000u;
     if (hi == 0) [[unlikely]] {
-        return addnormalise(sign, e - 1, hi, lo);
+        return addnormalise(sign, e - 1, hi, lo); // its window is one place lower
     }
     const int shift = __builtin_clzll(hi);
     hi = (hi << shift) | (lo >> 1 >> (63 - shift));
@@ -221,7 +224,7 @@ inline softext rootcore(double a, std::uint64_t bits) {
     const std::uint64_t r = (big << 11) + static_cast<std::uint64_t>(g);
     // r is the rounded root when r - 1/2 < root < r + 1/2, which with
     // n = (Y^2 + M) 2^22 and k = n - r^2 (integers) is -r < k <= r. The check
-    // is exact; only a guess next to a tie (one in some 2^30) fails it.
+    // is exact; only a guess within some 2^-40 of a tie can fail it.
     const i128 k = (static_cast<i128>(residual) * 1024 - static_cast<i128>(big) * g) * 4096 -
                    static_cast<i128>(g) * g;
     if ((r >> 63) != 0 && k > -static_cast<i128>(r) && k <= static_cast<i128>(r)) [[likely]] {
