@@ -58,15 +58,6 @@ template <bool exact> inline double offset(double x, std::int16_t planet) {
     }
 }
 
-inline double squaresum(double dx, double dy) {
-    return static_cast<double>(ext(dx) * ext(dx) + ext(dy) * ext(dy));
-}
-
-inline double inversecube(double square) {
-    const double dr = static_cast<double>(rootof(square));
-    return static_cast<double>(ext(1) / (ext(dr) * ext(dr) * ext(dr)));
-}
-
 template <bool exact>
 inline stepresult attract(simstate &s, trailpixel &pixel, double x, double y) {
     const planettable &p = s.planets;
@@ -95,9 +86,8 @@ inline stepresult attract(simstate &s, trailpixel &pixel, double x, double y) {
         if (i + ahead < count) {
             inversecubeof(i + ahead);
         }
-        const ext gm = p.planetgm[i];
-        ax = static_cast<double>(ext(ax) - gm * ext(dx[i]) * ext(k[i]));
-        ay = static_cast<double>(ext(ay) - gm * ext(dy[i]) * ext(k[i]));
+        ax = lessproduct(ax, p.planetgm[i], dx[i], k[i]);
+        ay = lessproduct(ay, p.planetgm[i], dy[i], k[i]);
     }
     if (escaped || !std::isfinite(x) || !std::isfinite(y)) {
         return stepresult::escaped; // the sums go with the step
@@ -105,9 +95,9 @@ inline stepresult attract(simstate &s, trailpixel &pixel, double x, double y) {
     s.ax = ax;
     s.ay = ay;
 
-    const double ddr = static_cast<double>(rootof(squaresum(ddx, ddy)));
-    const double vx = static_cast<double>(ext(s.vx) + ext(ax) * ext(s.dt));
-    const double vy = static_cast<double>(ext(s.vy) + ext(ay) * ext(s.dt));
+    const double ddr = roundroot(squaresum(ddx, ddy));
+    const double vx = addproduct(s.vx, ax, s.dt);
+    const double vy = addproduct(s.vy, ay, s.dt);
     if (!std::isfinite(vx) || !std::isfinite(vy)) {
         return stepresult::escaped;
     }
@@ -123,8 +113,8 @@ inline stepresult attract(simstate &s, trailpixel &pixel, double x, double y) {
 }
 
 inline stepresult step(simstate &s, trailpixel &pixel) {
-    const double x = static_cast<double>(ext(s.x) + ext(s.vx) * ext(s.dt));
-    const double y = static_cast<double>(ext(s.y) + ext(s.vy) * ext(s.dt));
+    const double x = addproduct(s.x, s.vx, s.dt);
+    const double y = addproduct(s.y, s.vy, s.dt);
     s.x = x;
     s.y = y;
     if (exactoffsets(x) && exactoffsets(y)) [[likely]] {
