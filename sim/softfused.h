@@ -1,9 +1,12 @@
-// The flight's expressions (sim/extshapes.h) worked whole over the software
-// extended type: each intermediate is rounded to 64 bits as the type rounds
-// it, then the result to double, but nothing is packed, unpacked or checked
-// between the operations. Where an operand or the result leaves the short
-// paths (zeros, subnormals, infinities, NaNs, doubles out of range, a root
-// too near a tie), the expression is worked one operation at a time.
+// The flight's expressions (sim/extshapes.h) over the software extended
+// type, worked whole: each result is found to some 2^-60 of its size by
+// double arithmetic with exact error terms (or, for the inverse cube, by one
+// integer division), and taken where it lies too far from a halfway point
+// between doubles for the expression's roundings at 64 bits to move it
+// across; the type's per-operation roundings then give the same double.
+// Near a halfway point, and wherever an operand or the result leaves the
+// ranges below (zeros, subnormals, infinities, NaNs, huge or tiny values),
+// the expression is worked one operation at a time.
 #pragma once
 
 #include "sim/extshapes.h"
@@ -15,7 +18,6 @@
 
 namespace fusedwork {
 
-using extwork::bias;
 using extwork::top;
 using extwork::u128;
 
@@ -26,138 +28,58 @@ double inversecubeslow(double square);
 double lessproductslow(double a, std::int16_t gm, double d, double k);
 double addproductslow(double v, double a, double dt);
 
-constexpr std::uint64_t signbit = top;
 constexpr std::uint64_t fractionmask = (std::uint64_t(1) << 52) - 1;
-
-// A finite nonzero value m * 2^(e - bias - 63), bit 63 of m set, e biased as
-// the x87's exponent; its sign is kept apart, as bit 63 of a word. The short
-// paths never leave the extended range: their operands are doubles and
-// int16s, and no more than three of them are multiplied.
-struct part {
-    std::uint64_t m;
-    int e;
-};
+constexpr std::uint64_t exponentmask = std::uint64_t(0x7ff) << 52;
 
 inline std::uint64_t bitsof(double a) {
     return std::bit_cast<std::uint64_t>(a);
 }
-// A normal double: the exponent field 1 .. 2046.
-inline bool normal(std::uint64_t bits) {
-    return ((bits >> 52) & 0x7ffu) - 1u < 0x7feu;
-}
-// The value of a normal double, which converts exactly.
-inline part partof(std::uint64_t bits) {
-    return {(bits << 11) | top, static_cast<int>((bits >> 52) & 0x7ffu) + bias - 1023};
-}
-inline part partof(std::int16_t i) { // nonzero
-    const std::uint64_t magnitude = static_cast<std::uint64_t>(i < 0 ? -i : i);
-    const int shift = std::countl_zero(magnitude);
-    return {magnitude << shift, bias + 63 - shift};
+
+// Both magnitudes in [2^-256, 2^256): there no product of up to three of
+// them, nor their error terms down to 2^-110 of it, leaves the normal
+// doubles. Exponent fields 767 .. 1278, less 767, are below 512 together.
+inline bool inrange(std::uint64_t a, std::uint64_t b) {
+    return ((((a >> 52) & 0x7ffu) - 767u) | (((b >> 52) & 0x7ffu) - 767u)) < 512u;
 }
 
-// hi (bit 63 set) with the fraction below it in lo, rounded to 64 bits to
-// nearest even, as extwork::roundpack rounds it.
-inline part rounded(std::uint64_t hi, std::uint64_t lo, int e) {
-    std::uint64_t ignored;
-    hi += static_cast<std::uint64_t>(__builtin_add_overflow(lo, (top - 1) + (hi & 1), &ignored));
-    if (hi == 0) [[unlikely]] {
-        hi = top;
-        ++e;
-    }
-    return {hi, e};
+// x with its low 27 significand bits cleared: a high part of 26 bits and a
+// low part x - high (exact) of 27.
+inline double high(double x) {
+    return std::bit_cast<double>(bitsof(x) & ~((std::uint64_t(1) << 27) - 1));
 }
 
-// The product, as extwork::mulcore.
-inline part times(part a, part b) {
-    const u128 p = u128(a.m) * b.m;
-    const auto hi = static_cast<std::uint64_t>(p >> 64), lo = static_cast<std::uint64_t>(p);
-    const std::uint64_t below = ~hi >> 63;
-    return rounded((hi << below) | ((lo >> 63) & below), lo << below,
-                   a.e + b.e - bias + 1 - static_cast<int>(below));
+// x*y - p for p = x*y rounded, Dekker's way over the halves: every partial
+// product is exact but the last, and what rounds is below 2^-75 |xy|.
+inline double producterror(double x, double y, double p) {
+    const double xh = high(x), xl = x - xh, yh = high(y), yl = y - yh;
+    return (((xh * yh - p) + xh * yl) + xl * yh) + xl * yl;
 }
 
-// 1 / a, as extwork::divcore.
-inline part reciprocal(part a) {
-    const bool less = top < a.m; // a is not a power of two
-    std::uint64_t rem;
-    const std::uint64_t q = extwork::divide(less ? top : top >> 1, 0, a.m, rem);
-    const std::uint64_t rest = (std::uint64_t(rem > a.m - rem) << 63) | std::uint64_t(rem != 0);
-    return rounded(q, rest, bias - a.e + bias - static_cast<int>(less));
-}
-
-// a + b, both of one sign, as extwork::addcore.
-inline part plus(part a, part b) {
-    const bool swap = a.e < b.e;
-    const int e = swap ? b.e : a.e;
-    const unsigned d = static_cast<unsigned>(swap ? b.e - a.e : a.e - b.e);
-    const std::uint64_t mbig = swap ? b.m : a.m, msmall = swap ? a.m : b.m;
-    std::uint64_t bhi, blo;
-    if (d < 64) [[likely]] {
-        bhi = msmall >> d;
-        blo = msmall << 1 << (63 - d);
-    } else {
-        const unsigned k = d - 64;
-        bhi = 0;
-        blo = k >= 64 ? 1 : (msmall >> k) | std::uint64_t((msmall << 1 << (63 - k)) != 0);
-    }
-    const std::uint64_t hi = mbig + bhi;
-    const std::uint64_t carry = -static_cast<std::uint64_t>(hi < mbig);
-    return rounded((hi & ~carry) | (((hi >> 1) | top) & carry),
-                   (blo & ~carry) | (((hi << 63) | (blo >> 1) | (blo & 1)) & carry),
-                   e + static_cast<int>(carry & 1));
-}
-
-// sa a + sb b with signs, as extwork::addcore; false where the sum cancels
-// a whole word or more (zero among it), which is left to the long way.
-inline bool sum(std::uint64_t sa, part a, std::uint64_t sb, part b, std::uint64_t &sign,
-                part &result) {
-    const bool swap = a.e < b.e;
-    sign = swap ? sb : sa;
-    const int e = swap ? b.e : a.e;
-    const unsigned d = static_cast<unsigned>(swap ? b.e - a.e : a.e - b.e);
-    const std::uint64_t mbig = swap ? b.m : a.m, msmall = swap ? a.m : b.m;
-    std::uint64_t bhi, blo;
-    if (d < 64) [[likely]] {
-        bhi = msmall >> d;
-        blo = msmall << 1 << (63 - d);
-    } else {
-        const unsigned k = d - 64;
-        bhi = 0;
-        blo = k >= 64 ? 1 : (msmall >> k) | std::uint64_t((msmall << 1 << (63 - k)) != 0);
-    }
-    if (sa == sb) {
-        const std::uint64_t hi = mbig + bhi;
-        const std::uint64_t carry = -static_cast<std::uint64_t>(hi < mbig);
-        result = rounded((hi & ~carry) | (((hi >> 1) | top) & carry),
-                         (blo & ~carry) | (((hi << 63) | (blo >> 1) | (blo & 1)) & carry),
-                         e + static_cast<int>(carry & 1));
-        return true;
-    }
-    const std::uint64_t lo = 0 - blo;
-    std::uint64_t hi = mbig - bhi - std::uint64_t(blo != 0);
-    const std::uint64_t negative = -((hi >> 63) & std::uint64_t(d == 0));
-    hi = (hi ^ negative) - negative;
-    sign ^= negative & signbit;
-    if (hi == 0) [[unlikely]] {
+// The double u nearest a result known as u + w (to well within the bound
+// below), where the result the type's roundings give lies within bound of
+// it: taken when no halfway point between doubles can lie within that
+// distance, that is |w| + bound is below half u's last place. u must be a
+// normal double above 2^-968, so that the half place is one, and not a
+// power of two, below which the half place is half as large.
+inline bool settled(double u, double w, double bound) {
+    const std::uint64_t bits = bitsof(u);
+    if (((bits >> 52) & 0x7ffu) - 55u >= 1992u || (bits << 12) == 0) [[unlikely]] {
         return false;
     }
-    const int shift = __builtin_clzll(hi);
-    result = rounded((hi << shift) | (lo >> 1 >> (63 - shift)), lo << shift, e - shift);
-    return true;
+    const double half = std::bit_cast<double>((bits & exponentmask) - (std::uint64_t(53) << 52));
+    return std::fabs(w) + bound + half * 0x1p-9 < half;
 }
 
-// The double nearest a (ties to even), as softext's conversion; false where
-// it is not a normal double, which is left to the long way. An overflow
-// while rounding gives infinity, as there.
-inline bool todouble(std::uint64_t sign, part a, double &result) {
-    const unsigned e = static_cast<unsigned>(a.e) - 15361u;
-    if (e >= 2046u) [[unlikely]] {
-        return false;
-    }
-    const std::uint64_t kept = a.m >> 11;
-    const std::uint64_t h = kept + (((a.m & 0x7ff) + 0x3ff + (kept & 1)) >> 11);
-    result = std::bit_cast<double>(sign + (std::uint64_t(e) << 52) + h);
-    return true;
+// c - (q + r), with |r| within a place of q: the sum in two doubles (Knuth's
+// exact sum, then the error terms), as u + w.
+inline double lessdouble(double c, double q, double r, double &w) {
+    const double s = c - q;
+    const double back = s - c;
+    const double error = (c - (s - back)) + (-q - back);
+    const double t = error - r;
+    const double u = s + t;
+    w = t - (u - s);
+    return u;
 }
 
 // The root of a positive normal double rounded to double, where rounding it
@@ -183,16 +105,53 @@ inline bool shortroot(double a, double &result) {
     return size < big - (big >> 10);
 }
 
+// 1 / dr^3 for a positive normal dr, as the type's roundings give it. With
+// D the 64-bit significand of dr, D^2 / 2^64 and then times D / 2^64 are
+// rounded to integers (each within 2^-62 of its size); the cube N, brought
+// to 64 bits, divides 2^127 - 1 to q of 64 bits, within 7 units of the
+// exact inverse. The roundings at 64 bits move the inverse by at most
+// 1.5 2^-63 of it, 3 units of q, so that q's 11 bits below the double are
+// far enough from halfway when they are 16 units away from it.
+inline bool shortinversecube(double dr, double &result) {
+    const std::uint64_t bits = bitsof(dr);
+    const std::uint64_t d = (bits << 11) | top;
+    const u128 square = u128(d) * d;
+    const std::uint64_t s =
+        static_cast<std::uint64_t>(square >> 64) + (static_cast<std::uint64_t>(square) >> 63);
+    const u128 cube = u128(s) * d;
+    const std::uint64_t c =
+        static_cast<std::uint64_t>(cube >> 64) + (static_cast<std::uint64_t>(cube) >> 63);
+    const int z = __builtin_clzll(c); // 0 .. 2
+    std::uint64_t rem;
+    const std::uint64_t q = extwork::divide(~top, ~std::uint64_t(0), c << z, rem);
+    const std::uint64_t rest = q & 0x7ff;
+    // dr^3 = (c 2^z) 2^(128 - z + 3 (field - 1086)); q / 2^63 times 2^(3066 + z - 3 field)
+    // is its inverse, which has the exponent field 4089 + z - 3 field.
+    const int field = 4089 + z - 3 * static_cast<int>(bits >> 52);
+    if (static_cast<unsigned>(field - 1) >= 2046u || rest - (0x400u - 15u) < 31u) [[unlikely]] {
+        return false;
+    }
+    result = std::bit_cast<double>((std::uint64_t(field - 1) << 52) + (q >> 11) +
+                                   std::uint64_t(rest > 0x400u));
+    return true;
+}
+
 } // namespace fusedwork
 
+// The bounds: the type's a^2, b^2 and their sum are each within 2^-64 of
+// their size, the result within 2^-63 s of the exact sum.
 inline double softsquaresum(double a, double b) {
     using namespace fusedwork;
-    const std::uint64_t ba = bitsof(a), bb = bitsof(b);
-    double result;
-    if (normal(ba) && normal(bb)) [[likely]] {
-        const part square = plus(times(partof(ba), partof(ba)), times(partof(bb), partof(bb)));
-        if (todouble(0, square, result)) [[likely]] {
-            return result;
+    if (inrange(bitsof(a), bitsof(b))) [[likely]] {
+        const double pa = a * a, pb = b * b;
+        const double ea = producterror(a, a, pa), eb = producterror(b, b, pb);
+        const double s = pa + pb;
+        const double back = s - pa;
+        const double t = (((pa - (s - back)) + (pb - back)) + ea) + eb;
+        const double u = s + t;
+        const double w = t - (u - s);
+        if (settled(u, w, s * 0x1p-62)) [[likely]] {
+            return u;
         }
     }
     return squaresumslow(a, b);
@@ -208,58 +167,46 @@ inline double softroundroot(double a) {
 
 inline double softinversecube(double square) {
     using namespace fusedwork;
-    double dr;
-    if (shortroot(square, dr)) [[likely]] {
-        const part r = partof(bitsof(dr));
-        double result;
-        if (todouble(0, reciprocal(times(times(r, r), r)), result)) [[likely]] {
-            return result;
-        }
+    double dr, result;
+    if (shortroot(square, dr) && shortinversecube(dr, result)) [[likely]] {
+        return result;
     }
     return inversecubeslow(square);
 }
 
+// gm*d is exact as p + e (gm has 16 bits), gm*d*k within 2^-74 as q + r.
+// The type rounds gm*d and then the product with k each within 2^-64, so
+// its product is within 2^-63 (1 + 2^-62) |q| of the exact one, and the
+// difference within 2^-64 of the result more.
 inline double softlessproduct(double a, std::int16_t gm, double d, double k) {
     using namespace fusedwork;
-    const std::uint64_t ba = bitsof(a), bd = bitsof(d), bk = bitsof(k);
-    if (gm != 0 && normal(bd) && normal(bk)) [[likely]] {
-        const part term = times(times(partof(gm), partof(bd)), partof(bk));
-        const std::uint64_t termsign = ((gm < 0 ? signbit : 0) ^ bd ^ bk) & signbit;
-        double result;
-        if (a == 0.0) { // the first planet's: 0 - term is -term, exactly
-            if (todouble(termsign ^ signbit, term, result)) [[likely]] {
-                return result;
-            }
-        } else if (normal(ba)) [[likely]] {
-            std::uint64_t sign;
-            part total;
-            if (sum(ba & signbit, partof(ba), termsign ^ signbit, term, sign, total) &&
-                todouble(sign, total, result)) [[likely]] {
-                return result;
-            }
+    if (inrange(bitsof(d), bitsof(k))) [[likely]] {
+        const double g = gm;
+        const double dh = high(d);
+        const double p = g * d;
+        const double e = (g * dh - p) + g * (d - dh);
+        const double q = p * k;
+        const double r = producterror(p, k, q) + e * k;
+        double w;
+        const double u = lessdouble(a, q, r, w);
+        if (settled(u, w, std::fabs(q) * 0x1p-62)) [[likely]] {
+            return u;
         }
     }
     return lessproductslow(a, gm, d, k);
 }
 
+// The type rounds a*dt within 2^-64 of it, and the sum within 2^-64 of the
+// result.
 inline double softaddproduct(double v, double a, double dt) {
     using namespace fusedwork;
-    const std::uint64_t bv = bitsof(v), ba = bitsof(a), bt = bitsof(dt);
-    if (normal(ba) && normal(bt)) [[likely]] {
-        const part step = times(partof(ba), partof(bt));
-        const std::uint64_t stepsign = (ba ^ bt) & signbit;
-        double result;
-        if (v == 0.0) { // at rest: 0 + step is step, exactly
-            if (todouble(stepsign, step, result)) [[likely]] {
-                return result;
-            }
-        } else if (normal(bv)) [[likely]] {
-            std::uint64_t sign;
-            part total;
-            if (sum(bv & signbit, partof(bv), stepsign, step, sign, total) &&
-                todouble(sign, total, result)) [[likely]] {
-                return result;
-            }
+    if (inrange(bitsof(a), bitsof(dt))) [[likely]] {
+        const double q = a * dt;
+        const double r = producterror(a, dt, q);
+        double w;
+        const double u = lessdouble(v, -q, -r, w);
+        if (settled(u, w, std::fabs(q) * 0x1p-62)) [[likely]] {
+            return u;
         }
     }
     return addproductslow(v, a, dt);

@@ -1,32 +1,59 @@
 // Holds the software extended type against the x87 on many random operand
-// sets, on several threads, and reports how many differed.
-//   softextcheck [SETS [THREADS [SEED]]]   (defaults 1000000000, 4, 1)
+// sets, on several threads, and reports how many differed; with "fused",
+// the flight's fused expressions against the same expressions one operation
+// at a time and against the x87.
+//   softextcheck [fused] [SETS [THREADS [SEED]]]   (defaults 1000000000, 4, 1)
 #include "tests/extcases.h"
+#include "tests/fusedcases.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 int main(int argc, char **argv) {
+    const bool fused = argc > 1 && std::strcmp(argv[1], "fused") == 0;
+    if (fused) {
+        --argc;
+        ++argv;
+    }
     const long long sets = argc > 1 ? std::atoll(argv[1]) : 1'000'000'000;
     const int threads = argc > 2 ? std::atoi(argv[2]) : 4;
     const unsigned long long seed = argc > 3 ? std::strtoull(argv[3], nullptr, 0) : 1;
     if (sets <= 0 || threads <= 0) {
-        std::fprintf(stderr, "usage: softextcheck [SETS [THREADS [SEED]]]\n");
+        std::fprintf(stderr, "usage: softextcheck [fused] [SETS [THREADS [SEED]]]\n");
         return 2;
     }
     std::atomic<long long> differences{0};
+    fusedcount total[expressions];
+    std::mutex totallock;
     std::vector<std::thread> workers;
     workers.reserve(static_cast<std::size_t>(threads));
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
-            extgen gen(seed * 1000 + static_cast<unsigned long long>(t));
+            const unsigned long long own = seed * 1000 + static_cast<unsigned long long>(t);
             int printed = t == 0 ? 0 : 10; // only the first thread prints
             long long found = 0;
-            for (long long n = t; n < sets; n += threads) {
-                found += checkcase(gen.next(), printed);
+            if (fused) {
+                fusedgen gen(own);
+                fusedcount counts[expressions];
+                for (long long n = t; n < sets; n += threads) {
+                    checkfused(gen.next(), counts, printed);
+                }
+                const std::lock_guard<std::mutex> hold(totallock);
+                for (int i = 0; i < expressions; ++i) {
+                    total[i].slow += counts[i].slow;
+                    total[i].hard += counts[i].hard;
+                    found += counts[i].slow + counts[i].hard;
+                }
+            } else {
+                extgen gen(own);
+                for (long long n = t; n < sets; n += threads) {
+                    found += checkcase(gen.next(), printed);
+                }
             }
             differences += found;
         });
@@ -34,7 +61,16 @@ int main(int argc, char **argv) {
     for (std::thread &w : workers) {
         w.join();
     }
-    std::printf("%lld operand sets, %lld operations, %lld differences\n", sets,
-                sets * operationspercase, differences.load());
+    if (fused) {
+        for (int i = 0; i < expressions; ++i) {
+            std::printf("%s: %lld differences from one operation at a time, %lld from the x87\n",
+                        expressionnames[i], total[i].slow, total[i].hard);
+        }
+        std::printf("%lld operand sets, %lld expressions, %lld differences\n", sets,
+                    sets * expressions, differences.load());
+    } else {
+        std::printf("%lld operand sets, %lld operations, %lld differences\n", sets,
+                    sets * operationspercase, differences.load());
+    }
     return differences == 0 ? 0 : 1;
 }
