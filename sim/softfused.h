@@ -58,16 +58,15 @@ inline double producterror(double x, double y, double p) {
 // The double u nearest a result known as u + w (to well within the bound
 // below), where the result the type's roundings give lies within bound of
 // it: taken when no halfway point between doubles can lie within that
-// distance, that is |w| + bound is below half u's last place. u must be a
-// normal double above 2^-968, so that the half place is one, and not a
-// power of two, below which the half place is half as large.
+// distance, that is |w| + bound is below half u's last place (less 2^-9 of
+// it, for the last rounding at 64 bits and what underflow may have cost).
+// A power of two is turned down: below it the half place is half as large.
+// So are zeros, infinities, NaNs and u below 2^-968: their half place comes
+// out negative, zero or a NaN, or w infinite or a NaN.
 inline bool settled(double u, double w, double bound) {
     const std::uint64_t bits = bitsof(u);
-    if (((bits >> 52) & 0x7ffu) - 55u >= 1992u || (bits << 12) == 0) [[unlikely]] {
-        return false;
-    }
     const double half = std::bit_cast<double>((bits & exponentmask) - (std::uint64_t(53) << 52));
-    return std::fabs(w) + bound + half * 0x1p-9 < half;
+    return (bits << 12) != 0 && std::fabs(w) + bound < half * (1 - 0x1p-9);
 }
 
 // c - (q + r), with |r| within a place of q: the sum in two doubles (Knuth's
@@ -75,7 +74,7 @@ inline bool settled(double u, double w, double bound) {
 inline double lessdouble(double c, double q, double r, double &w) {
     const double s = c - q;
     const double back = s - c;
-    const double error = (c - (s - back)) + (-q - back);
+    const double error = (c - (s - back)) - (q + back);
     const double t = error - r;
     const double u = s + t;
     w = t - (u - s);
@@ -138,16 +137,19 @@ inline bool shortinversecube(double dr, double &result) {
 
 } // namespace fusedwork
 
-// The bounds: the type's a^2, b^2 and their sum are each within 2^-64 of
+// With the halves of a and b, a^2 + b^2 = ah^2 + bh^2 + m: the squares of
+// the high halves are exact, and m (some 2^-25 of the sum) is found within
+// 2^-77 of it. The type's a^2, b^2 and their sum are each within 2^-64 of
 // their size, the result within 2^-63 s of the exact sum.
 inline double softsquaresum(double a, double b) {
     using namespace fusedwork;
     if (inrange(bitsof(a), bitsof(b))) [[likely]] {
-        const double pa = a * a, pb = b * b;
-        const double ea = producterror(a, a, pa), eb = producterror(b, b, pb);
+        const double ah = high(a), al = a - ah, bh = high(b), bl = b - bh;
+        const double pa = ah * ah, pb = bh * bh;
+        const double m = ((ah + ah) * al + (bh + bh) * bl) + (al * al + bl * bl);
         const double s = pa + pb;
         const double back = s - pa;
-        const double t = (((pa - (s - back)) + (pb - back)) + ea) + eb;
+        const double t = ((pa - (s - back)) + (pb - back)) + m;
         const double u = s + t;
         const double w = t - (u - s);
         if (settled(u, w, s * 0x1p-62)) [[likely]] {
@@ -174,19 +176,20 @@ inline double softinversecube(double square) {
     return inversecubeslow(square);
 }
 
-// gm*d is exact as p + e (gm has 16 bits), gm*d*k within 2^-74 as q + r.
-// The type rounds gm*d and then the product with k each within 2^-64, so
-// its product is within 2^-63 (1 + 2^-62) |q| of the exact one, and the
-// difference within 2^-64 of the result more.
+// gm*k is exact as p + e (gm has 16 bits), and gm*d*k = d*(p + e) within
+// 2^-74 as q + r; the ax and ay terms of a planet share p and e. The type
+// rounds gm*d and then the product with k each within 2^-64, so its product
+// is within 2^-63 (1 + 2^-62) |q| of the exact one, and the difference within
+// 2^-64 of the result more.
 inline double softlessproduct(double a, std::int16_t gm, double d, double k) {
     using namespace fusedwork;
     if (inrange(bitsof(d), bitsof(k))) [[likely]] {
         const double g = gm;
-        const double dh = high(d);
-        const double p = g * d;
-        const double e = (g * dh - p) + g * (d - dh);
-        const double q = p * k;
-        const double r = producterror(p, k, q) + e * k;
+        const double kh = high(k);
+        const double p = g * k;
+        const double e = (g * kh - p) + g * (k - kh);
+        const double q = d * p;
+        const double r = producterror(d, p, q) + d * e;
         double w;
         const double u = lessdouble(a, q, r, w);
         if (settled(u, w, std::fabs(q) * 0x1p-62)) [[likely]] {
