@@ -35,11 +35,14 @@ inline std::uint64_t bitsof(double a) {
     return std::bit_cast<std::uint64_t>(a);
 }
 
-// Both magnitudes in [2^-256, 2^256): there no product of up to three of
-// them, nor their error terms down to 2^-110 of it, leaves the normal
-// doubles. Exponent fields 767 .. 1278, less 767, are below 512 together.
-inline bool inrange(std::uint64_t a, std::uint64_t b) {
-    return ((((a >> 52) & 0x7ffu) - 767u) | (((b >> 52) & 0x7ffu) - 767u)) < 512u;
+// The operands need no range test of their own where nothing multiplies
+// an error term: a product that overflows makes the result infinite or a
+// NaN, which settled turns down, and each one that underflows is off by at
+// most 2^-1074, far inside the 2^-10 of half a place that settled allows
+// to spare (a half place is 2^-1022 or more there). k's error terms are
+// multiplied by d, so k must be 2^-900 or more (or zero, or not finite).
+inline bool largeenough(std::uint64_t k) {
+    return ((k >> 52) & 0x7ffu) - 124u < 1924u || (k << 1) == 0;
 }
 
 // x with its low 27 significand bits cleared: a high part of 26 bits and a
@@ -143,7 +146,7 @@ inline bool shortinversecube(double dr, double &result) {
 // their size, the result within 2^-63 s of the exact sum.
 inline double softsquaresum(double a, double b) {
     using namespace fusedwork;
-    if (inrange(bitsof(a), bitsof(b))) [[likely]] {
+    {
         const double ah = high(a), al = a - ah, bh = high(b), bl = b - bh;
         const double pa = ah * ah, pb = bh * bh;
         const double m = ((ah + ah) * al + (bh + bh) * bl) + (al * al + bl * bl);
@@ -183,7 +186,7 @@ inline double softinversecube(double square) {
 // 2^-64 of the result more.
 inline double softlessproduct(double a, std::int16_t gm, double d, double k) {
     using namespace fusedwork;
-    if (inrange(bitsof(d), bitsof(k))) [[likely]] {
+    if (largeenough(bitsof(k))) [[likely]] {
         const double g = gm;
         const double kh = high(k);
         const double p = g * k;
@@ -203,7 +206,7 @@ inline double softlessproduct(double a, std::int16_t gm, double d, double k) {
 // result.
 inline double softaddproduct(double v, double a, double dt) {
     using namespace fusedwork;
-    if (inrange(bitsof(a), bitsof(dt))) [[likely]] {
+    {
         const double q = a * dt;
         const double r = producterror(a, dt, q);
         double w;

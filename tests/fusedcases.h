@@ -85,9 +85,12 @@ class fusedgen {
         case 3:
             field = static_cast<int>(g() % 0x7ff); // any exponent
             break;
-        case 4: // the edges of the short paths' ranges
-            field = (g() % 2 == 0 ? 767 : 1278) + static_cast<int>(g() % 5) - 2;
+        case 4: { // the edges of the short paths: the least k, the least result
+            const int edges[] = {124, 55, 2046};
+            field = edges[g() % 3] + static_cast<int>(g() % 5) - 2;
+            field = field > 2046 ? 2046 : field;
             break;
+        }
         default:
             break;
         }
