@@ -16,6 +16,9 @@ inline ext rootof(double argument) {
     return softroot(argument);
 }
 
+inline double difference(double x, std::int16_t planet) {
+    return softdifference(x, planet);
+}
 inline double squaresum(double a, double b) {
     return softsquaresum(a, b);
 }

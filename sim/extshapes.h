@@ -9,6 +9,11 @@
 
 namespace extshapes {
 
+// x - planet: a probe's offset from a planet's centre.
+template <class num> double difference(double x, std::int16_t planet) {
+    return static_cast<double>(num(x) - num(planet));
+}
+
 // a*a + b*b
 template <class num> double squaresum(double a, double b) {
     return static_cast<double>(num(a) * num(a) + num(b) * num(b));

@@ -45,6 +45,16 @@ constexpr double escapesquare = escapedistance * escapedistance;
 constexpr double colourreach = 1650.0; // ddr / 10 < 165
 constexpr int colourdivisor = 10;
 
+// Three planets ahead keep the x87's long chains of several planets in
+// flight; a planet of the software type is some 300 instructions, which
+// fill the processor's window by themselves, and one ahead is the fastest
+// (docs/performance.md).
+#if defined(FLYBY_SOFT_EXTENDED)
+constexpr int extahead = 1;
+#else
+constexpr int extahead = 3;
+#endif
+
 inline bool exactoffsets(double x) {
     const double a = std::fabs(x);
     return (a >= 16.0 && a < 0x1p63) || x == 0.0;
@@ -54,7 +64,7 @@ template <bool exact> inline double offset(double x, std::int16_t planet) {
     if constexpr (exact) {
         return x - static_cast<double>(planet);
     } else {
-        return static_cast<double>(ext(x) - ext(planet));
+        return difference(x, planet);
     }
 }
 
@@ -77,7 +87,7 @@ inline stepresult attract(simstate &s, trailpixel &pixel, double x, double y) {
         escaped |= (square > escapesquare) | (square == 0.0);
         k[i] = inversecube(square);
     };
-    constexpr int ahead = 3; // planets between a root taken and its term added
+    constexpr int ahead = extahead; // planets between a root taken and its term added
     for (int i = 0; i < count && i < ahead; ++i) {
         inversecubeof(i);
     }

@@ -19,6 +19,9 @@ inline ext rootof(double argument) {
 }
 
 // The flight's expressions (sim/extshapes.h), as the x87 works them.
+inline double difference(double x, std::int16_t planet) {
+    return extshapes::difference<ext>(x, planet);
+}
 inline double squaresum(double a, double b) {
     return extshapes::squaresum<ext>(a, b);
 }

@@ -4,6 +4,10 @@
 
 namespace fusedwork {
 
+double differenceslow(double x, std::int16_t planet) {
+    return extshapes::difference<softext>(x, planet);
+}
+
 double squaresumslow(double a, double b) {
     return extshapes::squaresum<softext>(a, b);
 }

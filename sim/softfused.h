@@ -22,6 +22,7 @@ using extwork::top;
 using extwork::u128;
 
 // The same expressions one operation at a time, out of line.
+double differenceslow(double x, std::int16_t planet);
 double squaresumslow(double a, double b);
 double roundrootslow(double a);
 double inversecubeslow(double square);
@@ -96,6 +97,9 @@ inline bool shortroot(double a, double &result) {
     if ((bits >> 52) - 1u >= 0x7feu) [[unlikely]] { // sign included: negatives go slow
         return false;
     }
+    if (!(a > 0)) {
+        __builtin_unreachable(); // so that no test for errno's sake is made
+    }
     const double y = std::sqrt(a);
     const std::uint64_t ybits = bitsof(y);
     const std::uint64_t big = (ybits & fractionmask) | (std::uint64_t(1) << 52);
@@ -139,6 +143,19 @@ inline bool shortinversecube(double dr, double &result) {
 }
 
 } // namespace fusedwork
+
+// x - planet, to the double nearest it (Knuth's exact sum), where the
+// type's rounding of it at 64 bits cannot move it.
+inline double softdifference(double x, std::int16_t planet) {
+    const double g = planet;
+    const double s = x - g;
+    const double back = s - x;
+    const double w = (x - (s - back)) - (g + back);
+    if (fusedwork::settled(s, w, 0)) [[likely]] {
+        return s;
+    }
+    return fusedwork::differenceslow(x, planet);
+}
 
 // With the halves of a and b, a^2 + b^2 = ah^2 + bh^2 + m: the squares of
 // the high halves are exact, and m (some 2^-25 of the sum) is found within
@@ -186,18 +203,18 @@ inline double softinversecube(double square) {
 // 2^-64 of the result more.
 inline double softlessproduct(double a, std::int16_t gm, double d, double k) {
     using namespace fusedwork;
-    if (largeenough(bitsof(k))) [[likely]] {
-        const double g = gm;
-        const double kh = high(k);
-        const double p = g * k;
-        const double e = (g * kh - p) + g * (k - kh);
-        const double q = d * p;
-        const double r = producterror(d, p, q) + d * e;
-        double w;
-        const double u = lessdouble(a, q, r, w);
-        if (settled(u, w, std::fabs(q) * 0x1p-62)) [[likely]] {
-            return u;
-        }
+    // Worked before any test, so that the second term of a planet finds
+    // p and e already worked.
+    const double g = gm;
+    const double kh = high(k);
+    const double p = g * k;
+    const double e = (g * kh - p) + g * (k - kh);
+    const double q = d * p;
+    const double r = producterror(d, p, q) + d * e;
+    double w;
+    const double u = lessdouble(a, q, r, w);
+    if (largeenough(bitsof(k)) && settled(u, w, std::fabs(q) * 0x1p-62)) [[likely]] {
+        return u;
     }
     return lessproductslow(a, gm, d, k);
 }

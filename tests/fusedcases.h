@@ -16,13 +16,15 @@
 #include <cstdio>
 #include <random>
 
-// One set of operands for the five expressions.
+// One set of operands for the six expressions.
 struct fusedcase {
-    double a, b;     // squaresum(a, b)
-    double s;        // roundroot(s), inversecube(s)
-    double c, d, k;  // lessproduct(c, gm, d, k)
-    std::int16_t gm; //
-    double v, x, dt; // addproduct(v, x, dt)
+    double a, b;         // squaresum(a, b)
+    double s;            // roundroot(s), inversecube(s)
+    double c, d, k;      // lessproduct(c, gm, d, k)
+    std::int16_t gm;     //
+    double v, x, dt;     // addproduct(v, x, dt)
+    double probe;        // difference(probe, planet)
+    std::int16_t planet; //
 };
 
 class fusedgen {
@@ -41,6 +43,8 @@ class fusedgen {
         f.dt = g() % 4 != 0 ? 0.25 : real(static_cast<int>(g() % 8) - 6);
         f.x = real(static_cast<int>(g() % 24) - 12);
         f.v = near(-f.x * f.dt);
+        f.planet = static_cast<std::int16_t>(g() % 4 == 0 ? g() : g() % 700);
+        f.probe = offset(f.planet);
         return f;
     }
 
@@ -154,6 +158,21 @@ class fusedgen {
         }
     }
 
+    // Probes where the offset from a planet needs more than 53 bits: below
+    // 16 and from 2^63 on, near the planet, and anywhere.
+    double offset(std::int16_t planet) {
+        switch (g() % 4) {
+        case 0:
+            return real(static_cast<int>(g() % 70) - 66);
+        case 1:
+            return real(static_cast<int>(g() % 8) + 60);
+        case 2:
+            return planet + real(static_cast<int>(g() % 60) - 50);
+        default:
+            return real(static_cast<int>(g() % 24) - 8);
+        }
+    }
+
     std::int16_t strength() {
         switch (g() % 8) {
         case 0:
@@ -179,9 +198,9 @@ inline long double hardroot(double a) {
 struct fusedcount {
     long long slow = 0, hard = 0;
 };
-constexpr int expressions = 5;
-inline const char *const expressionnames[expressions] = {"squaresum", "roundroot", "inversecube",
-                                                         "lessproduct", "addproduct"};
+constexpr int expressions = 6;
+inline const char *const expressionnames[expressions] = {"squaresum",   "roundroot",  "inversecube",
+                                                         "lessproduct", "addproduct", "difference"};
 
 // Runs each expression of c three ways; adds the differences to counts and
 // prints the first few of them.
@@ -200,9 +219,9 @@ inline void checkfused(const fusedcase &c, fusedcount (&counts)[expressions], in
         if ((!sameslow || !samehard) && printed < 10) {
             ++printed;
             std::printf("%s: fused %a, one at a time %a, x87 %a; a %a b %a s %a c %a gm %d d %a "
-                        "k %a v %a x %a dt %a\n",
+                        "k %a v %a x %a dt %a probe %a planet %d\n",
                         expressionnames[which], fused, slow, hard, c.a, c.b, c.s, c.c, c.gm, c.d,
-                        c.k, c.v, c.x, c.dt);
+                        c.k, c.v, c.x, c.dt, c.probe, c.planet);
         }
     };
 #if LDBL_MANT_DIG == 64
@@ -235,6 +254,11 @@ inline void checkfused(const fusedcase &c, fusedcount (&counts)[expressions], in
         const double slow = extshapes::addproduct<softext>(c.v, c.x, c.dt);
         compare(4, softaddproduct(c.v, c.x, c.dt), slow,
                 FLYBY_HARD((extshapes::addproduct<hard>(c.v, c.x, c.dt))));
+    }
+    {
+        const double slow = extshapes::difference<softext>(c.probe, c.planet);
+        compare(5, softdifference(c.probe, c.planet), slow,
+                FLYBY_HARD((extshapes::difference<hard>(c.probe, c.planet))));
     }
 #undef FLYBY_HARD
 }
