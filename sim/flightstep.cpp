@@ -1,17 +1,20 @@
 // Every assignment is worked in extended precision (ext) and rounded
 // to double when stored; square roots and ceilings take double arguments.
 // The root itself is an intermediate like any other: taken in extended
-// precision and rounded once, when the result is stored.
+// precision and rounded once, when the result is stored. The assignments
+// are the named expressions of sim/extended.h (squaresum, inversecube,
+// lessproduct, ...), which the x87 works as written and the software type
+// works whole.
 // The build keeps -ffp-contract=off so no fused multiply-add changes a digit.
 //
 // The step is laid out for speed without moving a bit of any result:
 // - The planets' terms are independent up to the ax and ay sums, which are
 //   added in index order as written. Offsets of every planet come first;
 //   then the sums, each planet's term added while the square, root and
-//   inverse cube of the planet three places on are taken (the first three
-//   before the sums begin), so that the processor has the long root and
-//   division chains of several planets in flight beside the serial sums.
-//   Three was the best of 1 to 12 measured (docs/performance.md).
+//   inverse cube of the planet three places on (one for the software
+//   type) are taken (the first three before the sums begin), so that the processor has the long
+//   root and division chains of several planets in flight beside the serial sums. Three was the
+//   best of 1 to 12 measured for the x87, one for the software type (docs/performance.md).
 // - An escape drops the whole step whichever planet causes it, and nothing
 //   else the loop does is seen when it does (no random value is drawn
 //   before it), so the escape tests are gathered and decided after the
