@@ -2,6 +2,7 @@
 // against the plain exact step with no key test and no trail, and against
 // the floor of the step's dependent arithmetic, all in one run.
 #include "bench/bareflight.h"
+#include "bench/bestrates.h"
 #include "bench/chainfloor.h"
 #include "screen/script/keyscript.h"
 #include "sim/runloop.h"
@@ -95,21 +96,8 @@ void skewed6chainfloor(benchmark::State &bench) {
     chainrate<skewedchainstep<ext, rootof, 6>>(bench);
 }
 
-// The fastest of several runs: other work on the machine only ever slows a
-// run down, so the best rate is the one to compare.
-double fastest(const std::vector<double> &rates) {
-    return *std::max_element(rates.begin(), rates.end());
-}
-
 void sizes(benchmark::internal::Benchmark *bench) {
-    bench->Arg(1)
-        ->Arg(5)
-        ->Arg(10)
-        ->Arg(20)
-        ->Repetitions(7)
-        ->ComputeStatistics("max", fastest)
-        ->ReportAggregatesOnly(true)
-        ->Unit(benchmark::kMillisecond);
+    planetcounts(bench, {1, 5, 10, 20});
 }
 
 BENCHMARK(plainstep)->Apply(sizes);
@@ -120,28 +108,11 @@ BENCHMARK(groupedchainfloor)->Apply(sizes);
 BENCHMARK(skewedchainfloor)->Apply(sizes);
 BENCHMARK(skewed6chainfloor)->Apply(sizes);
 
-// Keeps each rate so the ratios can be printed after the table.
-class ratioreporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> rate;
-    void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            const auto items = run.counters.find("items_per_second");
-            const bool best = run.run_type == Run::RT_Aggregate && run.aggregate_name == "max";
-            if (items != run.counters.end() && (best || run.run_type == Run::RT_Iteration)) {
-                rate[run.run_name.function_name + "/" + run.run_name.args] =
-                    items->second; // the best, where kept, comes last
-            }
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
-    ratioreporter reporter;
+    ratereporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char *planets : {"1", "5", "10", "20"}) {
         const std::string n = planets;
