@@ -20,9 +20,9 @@ build_tree build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLYBY_SANITIZE=ON 
     ASAN_OPTIONS=abort_on_error=0:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --output-on-failure -j "$(nproc)")
 
-# The scenario loader's fuzz target: clang++ and libFuzzer, in a tree of its
-# own that builds only that target.
+# The fuzz targets (the scenario loader, the key-script parser): clang++ and
+# libFuzzer, in a tree of its own that builds only them.
 cmake -S "$here" -B "$here/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DFLYBY_FUZZ=ON -DFLYBY_TESTS=OFF -DFLYBY_BENCH=OFF -DFLYBY_WERROR=ON >/dev/null
-cmake --build "$here/build-fuzz" --target scenario_fuzz -j "$(nproc)"
+cmake --build "$here/build-fuzz" --target scenario_fuzz keyscript_fuzz -j "$(nproc)"
 (cd "$here/build-fuzz" && ctest --output-on-failure --no-tests=error)

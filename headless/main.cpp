@@ -1,17 +1,19 @@
 // flyby-headless: the program's own run loop against a scripted keyboard and
 // the in-memory raster, for exact replays, pictures and traces.
+#include "files/finishstdout.h"
+#include "files/outfile.h"
+#include "headless/keysfile.h"
 #include "headless/options.h"
 #include "screen/driver.h"
 #include "screen/pngfile.h"
 #include "screen/script/keyscript.h"
 #include "sim/runloop.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -20,41 +22,8 @@ int fail(const std::string &file, const std::string &reason) {
     return 1;
 }
 
-// Like every call here that can fail: true when done, else false with the
-// reason in error.
-bool readfile(const std::string &path, std::string &text, std::string &error) {
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    text = contents.str();
-    if (in.good() || in.eof()) {
-        return true;
-    }
-    error = errno ? std::strerror(errno) : "cannot be read";
-    return false;
-}
-
-bool opentrace(const std::string &path, std::FILE *&trace, std::string &error) {
-    trace = std::fopen(path.c_str(), "w");
-    if (!trace) {
-        error = std::strerror(errno);
-        return false;
-    }
-    static char buffer[1 << 16];
-    std::setvbuf(trace, buffer, _IOFBF, sizeof buffer);
-    return true;
-}
-
-bool closetrace(std::FILE *trace, std::string &error) {
-    errno = 0;
-    const bool written = std::fflush(trace) == 0 && std::ferror(trace) == 0;
-    const int writeerror = errno;
-    if (std::fclose(trace) != 0 || !written) {
-        error = writeerror ? std::strerror(writeerror) : "write error";
-        return false;
-    }
-    return true;
+int fail(const std::string &file, int error) {
+    return fail(file, std::strerror(error));
 }
 
 } // namespace
@@ -68,11 +37,11 @@ int main(int argc, char **argv) {
     }
     if (options.help) {
         std::printf("%s\n%s", headlessusage, headlesshelp);
-        return 0;
+        return finishstdout("flyby-headless");
     }
 
     std::string source = options.keys.value_or("");
-    if (options.keysfile && !readfile(*options.keysfile, source, error)) {
+    if (options.keysfile && !readkeysfile(*options.keysfile, source, error)) {
         return fail(*options.keysfile, error);
     }
     keyscript script;
@@ -81,12 +50,22 @@ int main(int argc, char **argv) {
         return 2;
     }
 
-    std::FILE *trace = nullptr;
+    // Both outputs are opened before the run, so that a name that cannot be
+    // written fails at once rather than after a long flight. Until they are
+    // put in place, every return leaves the files at their names as they were.
+    outfile trace, png;
     if (options.trace) {
-        if (!opentrace(*options.trace, trace, error)) {
-            return fail(*options.trace, error);
+        if (const int failure = openout(trace, *options.trace)) {
+            return fail(*options.trace, failure);
         }
-        settrace(trace);
+        static char buffer[1 << 16];
+        std::setvbuf(trace.file, buffer, _IOFBF, sizeof buffer);
+        settrace(trace.file);
+    }
+    if (options.png) {
+        if (const int failure = openout(png, *options.png)) {
+            return fail(*options.png, failure);
+        }
     }
 
     std::vector<const char *> programargs = {"flyby"};
@@ -98,15 +77,25 @@ int main(int argc, char **argv) {
         options.clock ? static_cast<std::time_t>(*options.clock) : std::time(nullptr);
     const int status = runflyby(state, static_cast<int>(programargs.size()), programargs.data(),
                                 scripteddriver(script), now);
+    settrace(nullptr);
 
-    if (trace) {
-        settrace(nullptr);
-        if (!closetrace(trace, error)) {
-            return fail(*options.trace, error);
+    // A failed write is told by its errno (finishout), not by the encoder.
+    if (options.png && !writeraster(png.file, error) && png.error == 0) {
+        return fail(*options.png, error);
+    }
+    // Both are finished before either is put in place: a failure leaves
+    // both old files.
+    for (outfile *out : {&trace, &png}) {
+        if (out->file) {
+            if (const int failure = finishout(*out)) {
+                return fail(out->name, failure);
+            }
         }
     }
-    if (options.png && !writeraster(options.png->c_str(), error)) {
-        return fail(*options.png, error);
+    for (outfile *out : {&trace, &png}) {
+        if (const int failure = placeout(*out)) {
+            return fail(out->name, failure);
+        }
     }
     return status;
 }

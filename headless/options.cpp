@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 
 const char headlessusage[] = "usage: flyby-headless [--clock SECONDS] [--keys SCRIPT | --keys-file "
                              "FILE] [--png FILE] [--trace FILE] [--] [ARG ...]";
@@ -13,7 +14,7 @@ const char headlesshelp[] =
     "  --keys SCRIPT     key script: steps:N (N flight steps with no key), key:C\n"
     "                    (key code C, 0-255), text:STRING (STRING, then Enter);\n"
     "                    when it is used up, Escape ends the run\n"
-    "  --keys-file FILE  the key script from a file\n"
+    "  --keys-file FILE  the key script from a regular file of at most 64 MiB\n"
     "  --png FILE        the picture at the end of the run, as PNG\n"
     "  --trace FILE      every display call, one a line\n"
     "  ARG ...           the program's own arguments: one is the planet count\n";
@@ -24,6 +25,16 @@ bool readclock(const char *text, long long &value) {
     const char *end = text + std::strlen(text);
     const auto result = std::from_chars(text, end, value);
     return *text && result.ec == std::errc() && result.ptr == end;
+}
+
+// One file under two spellings (out.png, ./out.png, a link to its directory).
+bool samefile(const std::string &a, const std::string &b) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    const fs::path x = fs::weakly_canonical(a, ignored);
+    const fs::path y = fs::weakly_canonical(b, ignored);
+    return fs::path(a).lexically_normal() == fs::path(b).lexically_normal() ||
+           (!x.empty() && x == y);
 }
 
 } // namespace
@@ -75,6 +86,10 @@ bool parseheadless(int argc, const char *const *argv, headlessoptions &options,
     }
     if (options.keys && options.keysfile) {
         error = "--keys and --keys-file exclude each other";
+        return false;
+    }
+    if (options.png && options.trace && samefile(*options.png, *options.trace)) {
+        error = "--png and --trace name the same file";
         return false;
     }
     return true;

@@ -3,10 +3,8 @@
 #include "screen/driver.h"
 #include "screen/palette.h"
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 #include <png.h>
 
 namespace {
@@ -65,21 +63,11 @@ bool encode(std::FILE *file, pngerror &failure) {
 
 } // namespace
 
-bool writeraster(const char *path, std::string &error) {
-    std::FILE *file = std::fopen(path, "wb");
-    if (!file) {
-        error = std::strerror(errno);
+bool writeraster(std::FILE *file, std::string &error) {
+    pngerror failure{};
+    if (!encode(file, failure)) {
+        error = failure.message;
         return false;
     }
-    pngerror failure{};
-    const bool encoded = encode(file, failure);
-    const bool flushed = std::fflush(file) == 0;
-    const int flusherror = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!encoded) {
-        error = failure.message;
-    } else if (!flushed || !closed) {
-        error = std::strerror(flushed ? errno : flusherror);
-    }
-    return encoded && flushed && closed;
+    return true;
 }

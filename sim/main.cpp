@@ -1,4 +1,5 @@
 // flyby: the flight in a desktop window.
+#include "files/finishstdout.h"
 #include "screen/window/window.h"
 #include "sim/runloop.h"
 
@@ -25,11 +26,11 @@ constexpr const char *usage =
 int main(int argc, char **argv) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(usage, stdout);
-        return 0;
+        return finishstdout("flyby");
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("flyby %s\n", FLYBY_VERSION);
-        return 0;
+        return finishstdout("flyby");
     }
     std::string error;
     if (!openwindow(error)) {

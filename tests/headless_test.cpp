@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,8 +13,10 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -25,10 +28,13 @@ struct commandresult {
     std::string err;
 };
 
-commandresult runheadless(const std::string &arguments, const fs::path &dir) {
+// The shell commands in before run first, in the same shell.
+commandresult runheadless(const std::string &arguments, const fs::path &dir,
+                          const std::string &before = "") {
     const fs::path errfile = dir / "stderr.txt";
-    const std::string command = "cd '" + dir.string() + "' && '" FLYBY_HEADLESS "' " + arguments +
-                                " 2> '" + errfile.string() + "'";
+    const std::string command = "cd '" + dir.string() + "' && " + before +
+                                " '" FLYBY_HEADLESS "' " + arguments + " 2> '" + errfile.string() +
+                                "'";
     const int raw = std::system(command.c_str());
     std::ifstream err(errfile);
     std::stringstream text;
@@ -171,17 +177,127 @@ TEST_F(Headless, UsageErrorsAndUnwritableFiles) {
         {"--keys 'steps:x'", 2, "steps:x"},
         {"--keys 'jump'", 2, "jump"},
         {"--keys x --keys-file y", 2, "exclude"},
-        {"--keys-file missing.keys", 1, "missing.keys"},
+        {"--png out.png --trace out.png", 2, "--png and --trace name the same file"},
+        {"--png out.png --trace ./out.png", 2, "--png and --trace name the same file"},
+        {"--keys-file missing.keys", 1, "missing.keys: No such file or directory"},
+        {"--keys-file .", 1, ".: not a regular file"},
+        {"--keys-file /dev/zero", 1, "/dev/zero: not a regular file"},
         {"--png nodir/out.png", 1, "nodir/out.png: No such file or directory"},
         {"--trace nodir/out.trace", 1, "nodir/out.trace: No such file or directory"},
+        // Fails before the run: no trace line reaches stderr.
+        {"--keys steps:2000 --trace /dev/stderr --png nodir/out.png", 1,
+         "nodir/out.png: No such file or directory"},
         {"--keys steps:20000 --trace /dev/full", 1, "/dev/full: No space left on device"},
-        {"--png /dev/full", 1, "/dev/full: "},
+        {"--png /dev/full", 1, "/dev/full: No space left on device"},
     };
     for (const auto &c : cases) {
         const commandresult run = runheadless("--clock 1 " + c.arguments, dir);
         EXPECT_EQ(run.status, c.status) << c.arguments;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << ": " << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
+
+TEST_F(Headless, FailedWritesKeepTheOldFiles) {
+    auto slurp = [&](const char *name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto &entry : fs::directory_iterator(dir)) {
+            found.push_back(entry.path().filename().string());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    std::ofstream(dir / "old.png") << "old picture";
+    std::ofstream(dir / "old.trace") << "old trace";
+    fs::permissions(dir / "old.png", fs::perms(0640));
+    const std::vector<std::string> before = {"old.png", "old.trace", "stderr.txt"};
+
+    // Files may grow to 512 bytes at most: the writes fail part way, as on a
+    // full disk, but without the signal that would end the program.
+    const std::string small = "trap '' XFSZ; ulimit -f 1;";
+    struct {
+        std::string limit, arguments, message;
+    } const cases[] = {
+        {"", "--trace old.trace --png nodir/out.png", "nodir/out.png: No such file or directory"},
+        {small, "--trace old.trace --png old.png", "old.trace: File too large"},
+        {small, "--png old.png", "old.png: File too large"},
+    };
+    for (const auto &c : cases) {
+        const commandresult run =
+            runheadless("--clock 1 --keys steps:2000 " + c.arguments, dir, c.limit);
+        EXPECT_EQ(run.status, 1) << c.arguments;
+        EXPECT_EQ(run.err, "flyby-headless: " + c.message + "\n") << c.arguments;
+        EXPECT_EQ(slurp("old.png").substr(0, 64), "old picture") << c.arguments;
+        EXPECT_EQ(slurp("old.trace").substr(0, 64), "old trace") << c.arguments;
+        EXPECT_EQ(names(), before) << c.arguments;
+    }
+
+    // A write that succeeds replaces both, and the picture keeps its mode.
+    const commandresult run =
+        runheadless("--clock 1 --keys steps:2000 --trace old.trace --png old.png", dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(decodepng(dir / "old.png").width, 640u);
+    EXPECT_EQ(slurp("old.trace").rfind("initgraph 9 2\n", 0), 0u);
+    EXPECT_EQ(fs::status(dir / "old.png").permissions(), fs::perms(0640));
+    EXPECT_EQ(names(), before);
+}
+
+TEST_F(Headless, FilesTheUserCannotWriteAreRefused) {
+    // As an ordinary user: root may write anything.
+    std::string user;
+    if (geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null") != 0) {
+            GTEST_SKIP() << "running as root without setpriv";
+        }
+        user = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    }
+    fs::permissions(dir, fs::perms::all);
+    std::ofstream(dir / "kept.png") << "kept";
+    fs::permissions(dir / "kept.png", fs::perms(0444));
+    fs::create_directory(dir / "locked");
+    fs::permissions(dir / "locked", fs::perms(0555));
+    struct {
+        std::string arguments, err;
+    } const cases[] = {
+        {"--png kept.png", "flyby-headless: kept.png: Permission denied\n"},
+        {"--trace locked/out.trace", "flyby-headless: locked/out.trace: Permission denied\n"},
+    };
+    for (const auto &c : cases) {
+        const commandresult run = runheadless("--clock 1 " + c.arguments, dir, user);
+        EXPECT_EQ(run.status, 1) << c.arguments;
+        EXPECT_EQ(run.err, c.err) << c.arguments;
+    }
+    std::ifstream kept(dir / "kept.png");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+    EXPECT_TRUE(fs::is_empty(dir / "locked"));
+}
+
+TEST_F(Headless, KeysFileIsARegularFileOfAtMost64MiB) {
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    { std::ofstream created(dir / "big"); }
+    fs::resize_file(dir / "big", (64 << 20) + 1); // sparse: costs no disk
+    std::string script = "key:54";
+    script.resize(64 << 20, ' ');
+    std::ofstream(dir / "limit", std::ios::binary) << script;
+    struct {
+        std::string file;
+        int status;
+        std::string err;
+    } const cases[] = {
+        {"pipe", 1, "flyby-headless: pipe: not a regular file\n"},
+        {"big", 1, "flyby-headless: big: larger than 64 MiB\n"},
+        {"limit", 0, ""},
+    };
+    for (const auto &c : cases) {
+        const commandresult run = runheadless("--clock 1 --keys-file " + c.file, dir);
+        EXPECT_EQ(run.status, c.status) << c.file;
+        EXPECT_EQ(run.err, c.err) << c.file;
     }
 }
 

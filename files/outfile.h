@@ -1,0 +1,38 @@
+// Output files replaced whole or not at all: written to a temporary file
+// beside the name, synced, and renamed over it only once all is written.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+struct outfile {
+    std::FILE *file = nullptr; // the stream to write
+    std::string name;          // as the caller gave it
+    std::string temp;          // beside name; empty when name is written directly
+    int fd = -1;
+    int error = 0; // the first write error, an errno value
+
+    outfile() = default;
+    outfile(const outfile &) = delete; // the stream writes through this record
+    outfile &operator=(const outfile &) = delete;
+    ~outfile();
+};
+
+// Creates the temporary and opens out.file on it; 0 or an errno value. A name
+// held by something other than a regular file (a terminal, a pipe,
+// /dev/null) or by a symbolic link (/dev/stdout) is written directly, in
+// place: replacing it would put a file where the user named a device or a
+// link. An existing file that the user could not open for writing is
+// refused (EACCES), and the new file gets the old one's permissions.
+int openout(outfile &out, const std::string &name);
+
+// Flushes, syncs and closes out.file; 0 or the first error met, an errno
+// value. On failure the temporary is removed and the name keeps its file.
+int finishout(outfile &out);
+
+// Puts the finished temporary in place of the name; 0 or an errno value. On
+// failure the temporary is removed and the name keeps its file.
+int placeout(outfile &out);
+
+// Abandons the output: closes out.file and removes the temporary.
+void dropout(outfile &out);

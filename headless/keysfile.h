@@ -1,0 +1,12 @@
+// The key script of --keys-file: regular files only and at most
+// keysfilelimit bytes, so that a device or a pipe can neither hang the run
+// nor fill the memory.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+constexpr std::size_t keysfilelimit = std::size_t{64} << 20;
+
+// False with a one-line reason when the file cannot be read.
+bool readkeysfile(const std::string &name, std::string &text, std::string &reason);
