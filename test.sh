@@ -6,10 +6,12 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/scripts/packages.sh"
 . "$here/scripts/checks.sh"
+. "$here/scripts/web.sh"
 
 ensure_packages $build_packages $window_build_packages $test_packages $window_test_packages \
     $check_packages
 check_format
+start_web # the page builds beside the native trees
 
 build_tree build -DCMAKE_BUILD_TYPE=Release -DFLYBY_TESTS=ON -DFLYBY_BENCH=ON -DFLYBY_WERROR=ON
 check_tidy build
@@ -26,3 +28,5 @@ cmake -S "$here" -B "$here/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUIL
     -DFLYBY_FUZZ=ON -DFLYBY_TESTS=OFF -DFLYBY_BENCH=OFF -DFLYBY_WERROR=ON >/dev/null
 cmake --build "$here/build-fuzz" --target scenario_fuzz keyscript_fuzz -j "$(nproc)"
 (cd "$here/build-fuzz" && ctest --output-on-failure --no-tests=error)
+
+finish_web # the page in chromium, against build/flyby-headless

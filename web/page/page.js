@@ -244,6 +244,7 @@
       });
     }],
     onRuntimeInitialized: function () {
+      window.flybyStart = performance.now();
       running = true;
       canvas.focus();
     },
@@ -260,6 +261,7 @@
       title: function (text) {
         document.title = text;
         if (/done$/.test(text)) {
+          window.flybyEnd = performance.now();
           running = false;
           lookatstore();
           if (keys === null) {
