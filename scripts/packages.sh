@@ -7,6 +7,9 @@ test_packages="$test_packages clang libclang-rt-14-dev" # the scenario loader's 
 # tools and the X library test it.
 window_build_packages="libsdl2-dev"
 window_test_packages="xvfb xdotool x11-apps libx11-dev libxtst-dev"
+# The aarch64 cross build: Debian's cross compiler, qemu-user to run what it
+# builds, and the arm64 libraries from Debian multiarch.
+cross_packages="g++-aarch64-linux-gnu qemu-user libpng-dev:arm64 libgtest-dev:arm64"
 
 # Installs whatever of the named packages is missing: as root directly,
 # otherwise through sudo; without either, prints the exact command and fails.
@@ -29,8 +32,21 @@ ensure_packages() {
         fi
     fi
     echo "Installing ${missing[*]} ..."
-    $sudo apt-get update -qq &&
-        $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+    # One package list update per run serves every later install.
+    if [ -z "${apt_updated:-}" ]; then
+        $sudo apt-get update -qq || return 1
+        apt_updated=yes
+    fi
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+# Lets dpkg install arm64 packages beside the machine's own (Debian
+# multiarch), for the cross build's libraries.
+add_arm64_architecture() {
+    dpkg --print-foreign-architectures | grep -qx arm64 && return 0
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo dpkg --add-architecture arm64
 }
 
 # Configures (once) and builds the tree in $1 with further cmake options.

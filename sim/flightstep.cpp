@@ -1,4 +1,4 @@
-// Every assignment is worked in extended precision (long double) and rounded
+// Every assignment is worked in extended precision (ext) and rounded
 // to double when stored; square roots and ceilings take double arguments.
 // The root itself is an intermediate like any other: taken in extended
 // precision and rounded once, when the result is stored.
@@ -6,6 +6,7 @@
 #include "sim/flightstep.h"
 
 #include "screen/screen.h"
+#include "sim/extended.h"
 #include "sim/low16.h"
 #include "sim/random.h"
 
@@ -13,16 +14,9 @@
 
 namespace {
 
-using ext = long double;
-
 constexpr double proximitystart = 1000.0;
 constexpr ext colourdivisor = 10;
 constexpr ext colourlimit = 165;
-
-// The root of a double argument, held in extended precision.
-inline ext rootof(double argument) {
-    return std::sqrt(ext(argument));
-}
 
 } // namespace
 

@@ -1,13 +1,14 @@
 #include "sim/planets.h"
 
 #include "screen/screen.h"
+#include "sim/extended.h"
 #include "sim/random.h"
 
 #include <cmath>
 
 std::int16_t planetstrength(int t2, int t3) {
     const double t = 0.628;
-    const double product = t * t2 * t2 * t3;
+    const double product = static_cast<double>(ext(t) * ext(t2) * ext(t2) * ext(t3));
     return static_cast<std::int16_t>(std::ceil(product));
 }
 

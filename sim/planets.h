@@ -8,7 +8,8 @@
 constexpr int planetcolour = 10; // light green
 
 // Attraction strength from the two random factors: the ceiling of
-// 0.628 * t2 * t2 * t3, multiplied left to right in doubles.
+// 0.628 * t2 * t2 * t3, multiplied left to right in extended precision and
+// rounded to double (plain doubles give the same strengths).
 std::int16_t planetstrength(int t2, int t3);
 
 // Fills entries 0 .. planetcount-1 with four random draws each.

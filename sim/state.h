@@ -3,15 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
-
-// The web build's long double is wider (quad): its flights match the x87's
-// only where no intermediate rounds differently, so the page's tests tell.
-#if !defined(__EMSCRIPTEN__)
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "flyby needs long double with a 64-bit significand (x87 extended precision): "
-              "the flight step's intermediates are defined in it");
-#endif
 
 constexpr int planetcapacity = 20;
 

@@ -31,8 +31,10 @@ TEST(StandardOutput, AWriteErrorFailsTheProgram) {
     struct {
         std::string command, program;
     } const cases[] = {
+#ifdef FLYBY_BINARY // built with the window program
         {FLYBY_BINARY " --help", "flyby"},
         {FLYBY_BINARY " --version", "flyby"},
+#endif
         {FLYBY_HEADLESS " --help", "flyby-headless"},
     };
     for (const auto &c : cases) {

@@ -2,15 +2,6 @@
 # (emcmake) into flyby.js and flyby.wasm beside the page's own files. Only
 # what the page runs is built: no window, no PNG writer, no tests.
 
-# The font converter runs at build time under the system's node (which takes
-# none of the emulator options emcmake adds): it reads and writes the build
-# machine's files, and loads its wasm without fetch, which takes no file paths.
-if(TARGET psf2inc)
-  find_program(FLYBY_NODE node REQUIRED)
-  target_link_options(psf2inc PRIVATE -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0)
-  set_target_properties(psf2inc PROPERTIES CROSSCOMPILING_EMULATOR ${FLYBY_NODE})
-endif()
-
 add_library(flyby_script_screen STATIC screen/script/keyscript.cpp)
 target_link_libraries(flyby_script_screen PUBLIC flyby_screen)
 
