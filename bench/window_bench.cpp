@@ -111,7 +111,7 @@ struct windowrun {
 
 bool flywindow(int planets, windowrun &total) {
     std::string error;
-    if (!openwindow(error)) {
+    if (!openwindow(error, {.pace = 0})) {
         std::fprintf(stderr, "flyby_window_bench: %s\n", error.c_str());
         return false;
     }

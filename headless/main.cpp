@@ -39,6 +39,10 @@ int main(int argc, char **argv) {
         std::printf("%s\n%s", headlessusage, headlesshelp);
         return finishstdout("flyby-headless");
     }
+    if (options.version) {
+        std::printf("flyby-headless %s\n", FLYBY_VERSION);
+        return 0;
+    }
 
     std::string source = options.keys.value_or("");
     if (options.keysfile && !readkeysfile(*options.keysfile, source, error)) {

@@ -17,6 +17,8 @@ const char headlesshelp[] =
     "  --keys-file FILE  the key script from a regular file of at most 64 MiB\n"
     "  --png FILE        the picture at the end of the run, as PNG\n"
     "  --trace FILE      every display call, one a line\n"
+    "  --help            show this help and exit\n"
+    "  --version         show the version and exit\n"
     "  ARG ...           the program's own arguments: one is the planet count\n";
 
 namespace {
@@ -50,6 +52,10 @@ bool parseheadless(int argc, const char *const *argv, headlessoptions &options,
         std::optional<std::string> *target = nullptr;
         if (word == "--help") {
             options.help = true;
+            continue;
+        }
+        if (word == "--version") {
+            options.version = true;
             continue;
         }
         if (word == "--keys") {

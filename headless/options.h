@@ -15,6 +15,7 @@ struct headlessoptions {
     std::optional<std::string> trace;
     std::vector<std::string> args; // the program's own arguments
     bool help = false;
+    bool version = false;
 };
 
 // False with a one-line message on a usage error.

@@ -30,6 +30,7 @@ void advancesuffix(char (&suffix)[savetempsize]) {
 void savescenario(simstate &s) {
     if (s.savetemp[0] == '\0') {
         std::fprintf(stderr, "flyby: cannot save: every scenario name of this run is used\n");
+        showstatus("cannot save: every scenario name of this run is used");
         return;
     }
     std::snprintf(s.fname, sizeof s.fname, "orbisav%s", s.savetemp);
@@ -41,6 +42,9 @@ void savescenario(simstate &s) {
         scenariomessage("save", s.fname, error);
         return;
     }
+    char saved[sizeof s.fname + 8];
+    std::snprintf(saved, sizeof saved, "saved %s", s.fname);
+    showstatus(saved);
     advancesuffix(s.savetemp);
 }
 

@@ -2,6 +2,8 @@
 // half a file under the name.
 #include "scenario/scenario.h"
 
+#include "screen/screen.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -113,5 +115,8 @@ bool writescenario(const char *name, const unsigned char *bytes, std::size_t siz
 }
 
 void scenariomessage(const char *verb, const char *name, int error) {
-    std::fprintf(stderr, "flyby: cannot %s \"%s\": %s\n", verb, name, std::strerror(error));
+    char line[300];
+    std::snprintf(line, sizeof line, "cannot %s \"%s\": %s", verb, name, std::strerror(error));
+    std::fprintf(stderr, "flyby: %s\n", line);
+    showstatus(line);
 }

@@ -26,6 +26,8 @@ struct screendriver {
     void (*waitkey)(bool inlinput);
     // Closes the platform display (closegraph).
     void (*close)();
+    // Shows a short note for a few seconds (showstatus); may be null.
+    void (*status)(const char *text) = nullptr;
 };
 
 // Puts one key code in the buffer; a full buffer drops it, as the keyboard

@@ -55,6 +55,12 @@ void restorecrtmode() {
     TRACE("restorecrtmode");
 }
 
+void showstatus(const char *text) {
+    if (display.driver && display.driver->status) {
+        display.driver->status(text);
+    }
+}
+
 bool polldriver() {
     display.driver->poll();
     if (keyqueue.pollcountdown < 1) {

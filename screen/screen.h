@@ -41,6 +41,11 @@ int readkey();
 // Shows text at the console's text cursor in the console font.
 void writetext(const char *text);
 
+// A short note on what just happened (a save, a failed load), for the
+// driver to show beside the picture, which stays as the program drew it; a
+// driver with no place for it ignores it. Not a display call: no trace.
+void showstatus(const char *text);
+
 // Reads one line with echo until Enter into buf (at most size-1 characters,
 // terminated); Backspace erases. Further characters are neither stored nor
 // echoed. False when the run was closed before Enter: buf holds what was

@@ -2,11 +2,12 @@
 # Sourced by run.sh and test.sh.
 build_packages="cmake g++ make pkg-config libpng-dev console-data gzip"
 test_packages="libgtest-dev libbenchmark-dev"
+test_packages="$test_packages desktop-file-utils appstream" # the desktop entry and metainfo checks
 test_packages="$test_packages clang libclang-rt-14-dev" # the scenario loader's fuzz target
 # The window: SDL2 builds flyby; an X server of its own, input and screenshot
-# tools and the X library test it.
+# tools, a window manager (full screen where one runs) and the X library test it.
 window_build_packages="libsdl2-dev"
-window_test_packages="xvfb xdotool x11-apps libx11-dev libxtst-dev"
+window_test_packages="xvfb xdotool x11-apps libx11-dev libxtst-dev openbox"
 # The aarch64 cross build: Debian's cross compiler, qemu-user to run what it
 # builds, and the arm64 libraries from Debian multiarch.
 cross_packages="g++-aarch64-linux-gnu qemu-user libpng-dev:arm64 libgtest-dev:arm64"

@@ -3,23 +3,104 @@
 #include "screen/window/window.h"
 #include "sim/runloop.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr const char *usage =
-    "Usage: flyby [N]\n"
+    "Usage: flyby [OPTION...] [N]\n"
     "Flies a massless probe among N fixed planets (default 5, at most 20) in a window.\n"
     "\n"
     "Keys: keypad 1-4 and 6-9 kick the probe, 5 stops it, space relaunches it,\n"
-    "Enter goes on; any other key ends the run. The mouse wheel slows the flight\n"
-    "down and speeds it up again; Alt+Enter toggles full screen.\n"
+    "Enter goes on; S or s saves the planets and the launch point to orbisavA,\n"
+    "orbisavB, ... in the current directory; L or l asks for a file name and loads\n"
+    "it. Every other key (arrows, Escape, F-keys and the rest) ends the run.\n"
+    "The mouse wheel steps the pace through unpaced, 100000, 10000, 1000 and 100\n"
+    "steps a second; Alt+Enter toggles full screen.\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n";
+    "  --pace N|max  N steps a second, or max: as fast as the machine goes\n"
+    "                (default 10000)\n"
+    "  --fullscreen  start full screen\n"
+    "  --scale N     start with the picture N times its size (default 2 where\n"
+    "                the desktop has room, else 1)\n"
+    "  --clock S     the calendar time in seconds that seeds the random source\n"
+    "                (default: now), so a flight can be flown again\n"
+    "  --help        show this help and exit\n"
+    "  --version     show the version and exit\n";
+
+// A whole number from min to max, all of text.
+bool readwhole(const char *text, long long min, long long max, long long &value) {
+    const char *end = text + std::strlen(text);
+    const auto result = std::from_chars(text, end, value);
+    return *text && result.ec == std::errc() && result.ptr == end && value >= min && value <= max;
+}
+
+struct options {
+    windowoptions window;
+    std::time_t clock;
+    std::vector<const char *> args; // the program name, then what the options left
+};
+
+// False with a message for a usage error. Options come before the planet
+// count rule, which then applies to what is left; a lone "-5" is no option.
+bool parse(int argc, char **argv, options &o, std::string &error) {
+    o.args.push_back(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--") {
+            o.args.insert(o.args.end(), argv + i + 1, argv + argc);
+            break;
+        }
+        if (word.size() <= 2 || word.compare(0, 2, "--") != 0) {
+            o.args.push_back(argv[i]);
+            continue;
+        }
+        if (word == "--fullscreen") {
+            o.window.fullscreen = true;
+            continue;
+        }
+        if (word != "--pace" && word != "--scale" && word != "--clock") {
+            error = "unknown option " + word;
+            return false;
+        }
+        if (i + 1 == argc) {
+            error = word + " needs a value";
+            return false;
+        }
+        const char *value = argv[++i];
+        long long number = 0;
+        if (word == "--pace") {
+            if (std::strcmp(value, "max") == 0) {
+                o.window.pace = 0;
+            } else if (readwhole(value, 1, 1000000000, number)) {
+                o.window.pace = number;
+            } else {
+                error = std::string("--pace takes steps a second (1 or more) or max, not '") +
+                        value + "'";
+                return false;
+            }
+        } else if (word == "--scale") {
+            if (!readwhole(value, 1, 16, number)) {
+                error =
+                    std::string("--scale takes a whole number from 1 to 16, not '") + value + "'";
+                return false;
+            }
+            o.window.scale = static_cast<int>(number);
+        } else {
+            if (!readwhole(value, -(1LL << 62), 1LL << 62, number)) {
+                error = std::string("--clock takes whole seconds, not '") + value + "'";
+                return false;
+            }
+            o.clock = static_cast<std::time_t>(number);
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -32,11 +113,22 @@ int main(int argc, char **argv) {
         std::printf("flyby %s\n", FLYBY_VERSION);
         return finishstdout("flyby");
     }
+    options o{{}, std::time(nullptr), {}};
     std::string error;
-    if (!openwindow(error)) {
+    if (!parse(argc, argv, o, error)) {
+        std::fprintf(stderr, "flyby: %s (see flyby --help)\n", error.c_str());
+        return 2;
+    }
+    if (!openwindow(error, o.window)) {
         std::fprintf(stderr, "flyby: %s\n", error.c_str());
         return 1;
     }
     static simstate state; // the one run state, for the whole run
-    return runflyby(state, argc, argv, windowdriver(), std::time(nullptr));
+    const int status =
+        runflyby(state, static_cast<int>(o.args.size()), o.args.data(), windowdriver(), o.clock);
+    if (const char *failure = windowfailure()) {
+        std::fprintf(stderr, "flyby: %s\n", failure);
+        return 1;
+    }
+    return status;
 }

@@ -31,7 +31,7 @@ TEST(Pace, PacedStepsSleepToTheirTime) {
     for (int level = 1; level < pacecount; ++level) {
         const double pace = static_cast<double>(paces[level]);
         pacer p = startpace(0);
-        while (p.level < level) {
+        while (p.pace != paces[level]) {
             ASSERT_TRUE(changepace(p, true, 0));
         }
         double now = 0, sleepuntil = 0, steps = 1; // startpace hands out one
@@ -61,6 +61,27 @@ TEST(Pace, TheWheelStopsAtBothEnds) {
         EXPECT_TRUE(changepace(p, true, 0));
     }
     EXPECT_FALSE(changepace(p, true, 0));
-    EXPECT_EQ(paces[p.level], 100);
-    EXPECT_EQ(paces[0], 0);
+    EXPECT_EQ(p.pace, 100);
+}
+
+// A pace given on the command line: the wheel goes on to the notches either
+// side of it.
+TEST(Pace, TheWheelGoesOnFromAnyPace) {
+    const struct {
+        long long start;
+        bool slower;
+        long long next; // -1: no notch that way
+    } cases[] = {{defaultpace, true, 1000},
+                 {defaultpace, false, 100000},
+                 {25000, true, 10000},
+                 {25000, false, 100000},
+                 {5, true, -1},
+                 {5, false, 100},
+                 {1000000, false, 0},
+                 {0, false, -1}};
+    for (const auto &c : cases) {
+        pacer p = startpace(0, c.start);
+        EXPECT_EQ(changepace(p, c.slower, 0), c.next >= 0) << c.start;
+        EXPECT_EQ(p.pace, c.next >= 0 ? c.next : c.start) << c.start;
+    }
 }

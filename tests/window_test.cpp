@@ -11,16 +11,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
+#include <set>
 #include <sstream>
-#include <thread>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int planets = 5;
+
+constexpr const char *keyhint =
+    "keypad steers, 5 stops, space relaunches, S saves, L loads, other keys quit";
 
 std::uint32_t rgbof(int index) {
     const rgb &c = vgapalette[index];
@@ -64,23 +73,45 @@ double outlineshown(const screenshot &shot, std::time_t clock) {
     return outline ? static_cast<double>(green) / outline : 0;
 }
 
+std::string readfile(const std::string &path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 class Window : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(server.running()) << "Xvfb did not start";
-        before = std::time(nullptr);
-        flyby = startprogram({FLYBY_BINARY, std::to_string(planets)});
-        ASSERT_GT(flyby, 0);
-        window = findwindow("flyby");
-        after = std::time(nullptr);
-        ASSERT_NE(window, 0u) << "no flyby window showed";
-        xdotool("windowfocus --sync " + std::to_string(window));
-        xdotool("mousemove --sync --window " + std::to_string(window) + " 100 100");
+        launch();
     }
     void TearDown() override {
         if (flyby > 0) {
             waitexit(flyby, 0); // never leave one running
         }
+        std::remove(errfile.c_str());
+        rmdir(directory.c_str());
+    }
+    // Starts flyby and waits for its window, mapped, focused and under the
+    // pointer.
+    void launch(const std::vector<std::string> &options = {},
+                const std::vector<std::string> &count = {std::to_string(planets)}) {
+        std::vector<std::string> args = {FLYBY_BINARY};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), count.begin(), count.end());
+        ASSERT_TRUE(mkdir(directory.c_str(), 0755) == 0 || errno == EEXIST);
+        before = std::time(nullptr);
+        flyby = startprogram(args, errfile, directory);
+        ASSERT_GT(flyby, 0);
+        window = findwindow("flyby");
+        after = std::time(nullptr);
+        ASSERT_NE(window, 0u) << "no flyby window showed";
+        xdotool("windowfocus --sync " + std::to_string(window));
+        // Away first: a move with --sync waits for the pointer to move, and
+        // the window of an earlier run may have left it on the spot.
+        xdotool("mousemove 0 0");
+        xdotool("mousemove --sync --window " + std::to_string(window) + " 100 100");
     }
     static void xdotool(const std::string &arguments) {
         commandoutput("xdotool " + arguments + " 2>&1");
@@ -89,18 +120,22 @@ class Window : public ::testing::Test {
         std::string name = commandoutput("xdotool getwindowname " + std::to_string(window));
         return name.substr(0, name.find('\n'));
     }
-    // The picture as flyby must show it: the planets of the field that the
-    // start time seeded in light green, every raster pixel a whole block of
-    // one palette colour, and a trail over a good part of it.
-    void checkpicture(const screenshot &shot) const {
-        ASSERT_GE(shot.width, screenwidth) << "no screenshot";
-        ASSERT_GE(shot.height, screenheight);
+    // What is wrong with the picture as flyby must show it (nothing: empty):
+    // the planets of the field that the start time seeded in light green,
+    // every raster pixel a whole block of one palette colour, and a trail
+    // over a good part of it.
+    std::string picturefaults(const screenshot &shot) const {
+        if (shot.width < screenwidth || shot.height < screenheight) {
+            return "no screenshot of the whole picture";
+        }
         double best = 0;
         for (std::time_t clock = before; clock <= after; ++clock) {
             best = std::max(best, outlineshown(shot, clock));
         }
-        EXPECT_GE(best, 0.9) << "the planet outlines do not show in light green";
-
+        std::string faults;
+        if (best < 0.9) {
+            faults += "the planet outlines do not show in light green; ";
+        }
         const placement at(shot);
         int painted = 0, offpalette = 0;
         for (int y = 0; y < screenheight; ++y) {
@@ -116,17 +151,78 @@ class Window : public ::testing::Test {
                 painted += shown != rgbof(0) && shown != rgbof(planetcolour);
             }
         }
-        EXPECT_EQ(offpalette, 0);
-        EXPECT_GT(painted, 1000) << "no trail shows";
+        if (offpalette != 0) {
+            faults += std::to_string(offpalette) + " pixels off the palette or not whole blocks; ";
+        }
+        if (painted <= 1000) {
+            faults += "no trail shows; ";
+        }
+        return faults;
+    }
+    // Waits until the window is width x height and shows the picture in
+    // full (the trail takes a moment to grow); the faults of the last look.
+    std::string waitpicture(int width, int height, screenshot &shot, double seconds = 5) const {
+        std::string faults;
+        waitfor(
+            [&] {
+                shot = takescreenshot(window);
+                faults = shot.width != width || shot.height != height
+                             ? "the window is " + std::to_string(shot.width) + "x" +
+                                   std::to_string(shot.height)
+                             : picturefaults(shot);
+                return faults.empty();
+            },
+            seconds);
+        return faults;
+    }
+    // Waits until the picture differs from shot: the flight goes on.
+    bool picturechanges(const screenshot &shot) const {
+        return waitfor([&] { return takescreenshot(window).rgb != shot.rgb; }, 5);
+    }
+    // Alt+Enter and again: full screen and back show the whole picture,
+    // centred at the largest whole scale (the private screen is 1600x1200).
+    void fullscreenandback() {
+        screenshot shot;
+        EXPECT_EQ(waitpicture(2 * screenwidth, 2 * screenheight, shot), "") << "at the start";
+        xdotool("key alt+Return");
+        EXPECT_EQ(waitpicture(1600, 1200, shot), "") << "full screen";
+        xdotool("key alt+Return");
+        EXPECT_EQ(waitpicture(2 * screenwidth, 2 * screenheight, shot), "") << "back";
+        ASSERT_TRUE(stillflying());
+        xdotool("key q");
+        EXPECT_EQ(ended(), 0);
+
+        launch({"--fullscreen"});
+        EXPECT_EQ(waitpicture(1600, 1200, shot), "") << "started full screen";
+        xdotool("key alt+Return");
+        EXPECT_EQ(waitpicture(2 * screenwidth, 2 * screenheight, shot), "")
+            << "back from the start";
+        xdotool("key q");
+        EXPECT_EQ(ended(), 0);
     }
     bool stillflying() const { return waitpid(flyby, nullptr, WNOHANG) == 0; }
-    std::optional<int> ended() {
-        const std::optional<int> status = waitexit(flyby, 2.0);
+    // True when flyby is still running after seconds: what a crash would
+    // have ended by then.
+    bool survives(double seconds) {
+        int status = 0;
+        if (exitswithin(flyby, seconds, status)) {
+            flyby = -1;
+            ADD_FAILURE() << "flyby ended with status " << status << ": " << readfile(errfile);
+            return false;
+        }
+        return true;
+    }
+    std::optional<int> ended(double seconds = 2.0) {
+        const std::optional<int> status = waitexit(flyby, seconds);
         flyby = -1;
         return status;
     }
 
     xserver server;
+    // Of this test process alone: ctest runs several at once.
+    const std::string directory =
+        ::testing::TempDir() + "flyby-window-" + std::to_string(getpid()) + "/";
+    const std::string errfile = directory + "stderr";
     pid_t flyby = -1;
     unsigned long window = 0;
     std::time_t before = 0, after = 0;
@@ -135,15 +231,14 @@ class Window : public ::testing::Test {
 } // namespace
 
 TEST_F(Window, SteeringKeysFlyOnAndAnyOtherKeyEndsTheRun) {
+    const screenshot start = takescreenshot(window);
     xdotool("key 6 5 Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(picturechanges(start));
     ASSERT_TRUE(stillflying()) << "a steering key ended the run";
 
-    const screenshot shot = takescreenshot(window);
     // The private desktop has room for twice the raster.
-    EXPECT_EQ(shot.width, 2 * screenwidth);
-    EXPECT_EQ(shot.height, 2 * screenheight);
-    checkpicture(shot);
+    screenshot shot;
+    EXPECT_EQ(waitpicture(2 * screenwidth, 2 * screenheight, shot), "");
 
     xdotool("key q");
     EXPECT_EQ(ended(), 0);
@@ -159,8 +254,8 @@ TEST_F(Window, AResizedWindowShowsAWholeScaleCentredOnBlack) {
     for (const auto &c : cases) {
         xdotool("windowsize --sync " + std::to_string(window) + " " + std::to_string(c.width) +
                 " " + std::to_string(c.height));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const screenshot shot = takescreenshot(window);
+        screenshot shot;
+        EXPECT_EQ(waitpicture(c.width, c.height, shot), "") << c.width << "x" << c.height;
         ASSERT_EQ(shot.width, c.width);
         ASSERT_EQ(shot.height, c.height);
         const placement at(shot);
@@ -174,21 +269,62 @@ TEST_F(Window, AResizedWindowShowsAWholeScaleCentredOnBlack) {
             }
         }
         EXPECT_EQ(border, 0) << c.width << "x" << c.height << ": the border is not black";
-        checkpicture(shot);
     }
     xdotool("key q");
     EXPECT_EQ(ended(), 0);
 }
 
+// A hidden window draws nothing; once it shows again it is drawn whole.
+TEST_F(Window, AWindowShownAgainIsDrawnWhole) {
+    const std::string id = std::to_string(window);
+    xdotool("windowunmap --sync " + id);
+    ASSERT_TRUE(survives(0.2));
+    xdotool("windowmap --sync " + id);
+    screenshot shot;
+    EXPECT_EQ(waitpicture(2 * screenwidth, 2 * screenheight, shot), "");
+    xdotool("key q");
+    EXPECT_EQ(ended(), 0);
+}
+
+// No window manager holds the window to its minimum size here: any size
+// may come, smaller than the picture or far larger than the screen, and
+// sizes may change faster than frames are sent.
+TEST_F(Window, NoWindowSizeEndsTheRun) {
+    const std::string id = std::to_string(window);
+    xdotool("windowmove --sync " + id + " 0 0");
+    const struct {
+        int width, height;
+    } sizes[] = {{1, 1}, {639, 479}, {700, 470}, {500, 600}, {5000, 4000}, {607, 480}};
+    for (const auto &size : sizes) {
+        xdotool("windowsize --sync " + id + " " + std::to_string(size.width) + " " +
+                std::to_string(size.height));
+        ASSERT_TRUE(survives(0.3)) << size.width << "x" << size.height;
+    }
+    std::string quick;
+    for (int i = 0; i < 60; ++i) {
+        quick += " windowsize " + id + " " + std::to_string(1 + i * 53 % 1700) + " " +
+                 std::to_string(1 + i * 37 % 1300);
+    }
+    xdotool(quick.substr(1));
+    ASSERT_TRUE(survives(0.5)) << "quick resizes";
+
+    xdotool("windowsize --sync " + id + " 1280 960");
+    screenshot shot;
+    EXPECT_EQ(waitpicture(1280, 960, shot), "");
+    xdotool("key q");
+    EXPECT_EQ(ended(), 0);
+}
+
 TEST_F(Window, TheWheelSetsThePaceAndIsNoKey) {
-    EXPECT_EQ(title(), "flyby - unpaced");
+    EXPECT_EQ(title(), std::string("flyby - 10000 steps/s - ") + keyhint);
     const struct {
         const char *clicks; // button 5 turns the wheel towards the user: slower
         const char *title;
     } cases[] = {
-        {"5", "flyby - 100000 steps/s"}, {"5 5 5", "flyby - 100 steps/s"},
-        {"5", "flyby - 100 steps/s"}, // no slower pace
-        {"4 4 4 4", "flyby - unpaced"},  {"4", "flyby - unpaced"},
+        {"4", "flyby - 100000 steps/s - "},    {"4", "flyby - unpaced - "},
+        {"4", "flyby - unpaced - "}, // no faster pace
+        {"5 5 5 5", "flyby - 100 steps/s - "}, {"5", "flyby - 100 steps/s - "},
+        {"4 4", "flyby - 10000 steps/s - "}, // the default is one of the notches
     };
     for (const auto &c : cases) {
         std::istringstream buttons(c.clicks);
@@ -196,21 +332,105 @@ TEST_F(Window, TheWheelSetsThePaceAndIsNoKey) {
         while (buttons >> button) {
             xdotool("click " + button);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        EXPECT_EQ(title(), c.title) << c.clicks;
+        EXPECT_TRUE(waitfor([&] { return title() == c.title + std::string(keyhint); }, 2))
+            << c.clicks << ": " << title();
         ASSERT_TRUE(stillflying());
     }
     xdotool("key Escape");
     EXPECT_EQ(ended(), 0);
 }
 
+// After a save or a failed load the title says what happened, for a few
+// seconds; the picture stays as the program drew it.
+TEST_F(Window, TheTitleSaysWhatASaveOrALoadDid) {
+    const std::string saved = directory + "orbisavA";
+    std::remove(saved.c_str());
+    xdotool("key s");
+    EXPECT_TRUE(waitfor([&] { return title() == "flyby - 10000 steps/s - saved orbisavA"; }, 2))
+        << title();
+    EXPECT_EQ(std::remove(saved.c_str()), 0) << "no orbisavA in flyby's directory";
+    xdotool("key l");
+    xdotool("type --delay 20 nothere");
+    xdotool("key Return");
+    EXPECT_TRUE(waitfor(
+        [&] {
+            return title() ==
+                   "flyby - 10000 steps/s - cannot load \"nothere\": No such file or directory";
+        },
+        2))
+        << title();
+    EXPECT_TRUE(
+        waitfor([&] { return title() == std::string("flyby - 10000 steps/s - ") + keyhint; }, 6))
+        << "the note stays: " << title();
+    xdotool("key q");
+    EXPECT_EQ(ended(), 0);
+    EXPECT_EQ(readfile(errfile), "flyby: cannot load \"nothere\": No such file or directory\n");
+}
+
+// Options come before the planet count, which then reads what is left.
+TEST_F(Window, OptionsSetThePaceTheScaleAndTheClock) {
+    const struct {
+        std::vector<std::string> options;
+        const char *title;
+        int width;
+    } cases[] = {
+        {{"--pace", "max"}, "flyby - unpaced - ", 1280},
+        {{"--pace", "25000", "--scale", "1"}, "flyby - 25000 steps/s - ", 640},
+        {{"--scale", "2", "--pace", "max", "--clock", "1000"}, "flyby - unpaced - ", 1280},
+    };
+    xdotool("key q");
+    EXPECT_EQ(ended(), 0);
+    for (const auto &c : cases) {
+        launch(c.options);
+        EXPECT_EQ(title(), c.title + std::string(keyhint));
+        screenshot shot = takescreenshot(window);
+        EXPECT_EQ(shot.width, c.width);
+        if (c.options.back() == "1000") {
+            before = after = 1000; // the field seeded at 1000 shows
+            EXPECT_EQ(waitpicture(c.width, c.width * 3 / 4, shot), "");
+        }
+        xdotool("key q");
+        EXPECT_EQ(ended(), 0);
+    }
+    // A lone -5 is a planet count, not an option: no planets, where five
+    // show within a few frames.
+    for (const char *count : {"5", "-5"}) {
+        launch({"--pace", "max"}, {count});
+        const bool planetsshow = waitfor(
+            [&] {
+                const screenshot shot = takescreenshot(window);
+                return std::count(shot.rgb.begin(), shot.rgb.end(), rgbof(planetcolour)) > 0;
+            },
+            1);
+        EXPECT_EQ(planetsshow, std::string(count) == "5") << count;
+        xdotool("key q");
+        EXPECT_EQ(ended(), 0);
+    }
+}
+
 TEST_F(Window, TheKeypadKicksWithNumLockOnAndIsACursorKeyWithItOff) {
+    const screenshot start = takescreenshot(window);
     for (const unsigned long key : {XK_KP_6, XK_KP_8, XK_KP_5}) {
         ASSERT_TRUE(presskeypad(key, true));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(picturechanges(start));
     ASSERT_TRUE(stillflying()) << "a keypad digit ended the run";
     ASSERT_TRUE(presskeypad(XK_KP_8, false)); // 0 and 72: no command
+    EXPECT_EQ(ended(), 0);
+}
+
+// The window carries flyby's icon: a picture of a flight, not a blank.
+TEST_F(Window, TheWindowHasFlybysIcon) {
+    const iconimage icon = windowicon(window);
+    ASSERT_EQ(icon.width, 64);
+    ASSERT_EQ(icon.height, 64);
+    std::set<std::uint32_t> colours(icon.argb.begin(), icon.argb.end());
+    EXPECT_GT(colours.size(), 100u);
+    EXPECT_EQ(std::count_if(icon.argb.begin(), icon.argb.end(),
+                            [](std::uint32_t pixel) { return pixel >> 24 != 0xff; }),
+              0)
+        << "the icon is opaque";
+    xdotool("key q");
     EXPECT_EQ(ended(), 0);
 }
 
@@ -219,9 +439,70 @@ TEST_F(Window, TheCloseButtonEndsTheRun) {
     EXPECT_EQ(ended(), 0);
 }
 
-TEST_F(Window, AnInterruptEndsTheRun) {
-    kill(flyby, SIGINT);
-    EXPECT_EQ(ended(), 0);
+// An interrupt, a termination and the terminal hanging up all end the run
+// as the close button does.
+TEST_F(Window, ASignalEndsTheRun) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        if (flyby < 0) {
+            launch();
+        }
+        kill(flyby, signal);
+        EXPECT_EQ(ended(), 0) << strsignal(signal);
+        EXPECT_EQ(readfile(errfile), "") << strsignal(signal);
+    }
+}
+
+// The window system failing under flyby ends the run at once, with one
+// line and status 1: the X server going away (a desktop session ending, a
+// crash), or refusing a request (here: another client destroyed the window).
+TEST_F(Window, ALostOrFailingXServerEndsTheRunWithOneLine) {
+    ASSERT_TRUE(destroywindow(window));
+    EXPECT_EQ(ended(1.0), 1);
+    const std::string failed = readfile(errfile);
+    EXPECT_EQ(failed.rfind("flyby: X error: ", 0), 0u) << failed;
+    EXPECT_EQ(std::count(failed.begin(), failed.end(), '\n'), 1) << failed;
+
+    // Flying, and waiting at the load prompt, where the window waits for
+    // events instead of looking now and then.
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        const int signal = attempt % 2 ? SIGKILL : SIGTERM;
+        xserver own; // DISPLAY names it from here on
+        ASSERT_TRUE(own.running());
+        launch();
+        if (attempt >= 4) {
+            xdotool("key l");
+            // The flight stands still at the prompt.
+            screenshot last = takescreenshot(window);
+            EXPECT_TRUE(waitfor(
+                [&] {
+                    screenshot now = takescreenshot(window);
+                    std::swap(now, last);
+                    return now.rgb == last.rgb;
+                },
+                2));
+        }
+        own.stop(signal);
+        EXPECT_EQ(ended(1.0), 1) << strsignal(signal);
+        EXPECT_EQ(readfile(errfile), "flyby: lost the connection to the X server\n")
+            << strsignal(signal);
+    }
+}
+
+TEST_F(Window, FullScreenAndBackShowTheWholePicture) {
+    fullscreenandback();
+}
+
+class ManagedWindow : public Window {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.running()) << "Xvfb did not start";
+        ASSERT_TRUE(server.startmanager()) << "openbox did not start";
+        launch();
+    }
+};
+
+TEST_F(ManagedWindow, FullScreenAndBackShowTheWholePicture) {
+    fullscreenandback();
 }
 
 TEST(WindowlessRun, NoDisplayIsAOneLineErrorAndStatus1) {
@@ -239,15 +520,51 @@ TEST(WindowlessRun, NoDisplayIsAOneLineErrorAndStatus1) {
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
 }
 
+// A usage error opens no window: one line and status 2, even with a display.
+TEST_F(Window, AnUnknownOptionIsAUsageError) {
+    xdotool("key q");
+    EXPECT_EQ(ended(), 0);
+    const struct {
+        std::vector<std::string> args;
+        const char *message;
+    } cases[] = {
+        {{"--x"}, "flyby: unknown option --x (see flyby --help)\n"},
+        {{"--pace"}, "flyby: --pace needs a value (see flyby --help)\n"},
+        {{"--pace", "fast"},
+         "flyby: --pace takes steps a second (1 or more) or max, not 'fast' (see flyby --help)\n"},
+        {{"--scale", "0", "5"},
+         "flyby: --scale takes a whole number from 1 to 16, not '0' (see flyby --help)\n"},
+        {{"5", "--clock", "soon"},
+         "flyby: --clock takes whole seconds, not 'soon' (see flyby --help)\n"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = {FLYBY_BINARY};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const pid_t pid = startprogram(args, errfile);
+        EXPECT_EQ(waitexit(pid, 5), 2) << c.args[0];
+        EXPECT_EQ(readfile(errfile), c.message);
+        EXPECT_EQ(commandoutput("xdotool search --onlyvisible --name '^flyby' 2>/dev/null"), "");
+    }
+}
+
 TEST(WindowlessRun, HelpAndVersionNeedNoDisplay) {
     unsetenv("DISPLAY");
-    const std::string flyby = FLYBY_BINARY;
     const struct {
-        const char *option, *starts;
-    } cases[] = {{"--help", "Usage: flyby [N]"}, {"--version", "flyby " FLYBY_VERSION "\n"}};
+        const char *command, *starts;
+    } cases[] = {
+        {FLYBY_BINARY " --help", "Usage: flyby [OPTION...] [N]"},
+        {FLYBY_BINARY " --version", "flyby " FLYBY_VERSION "\n"},
+        {FLYBY_HEADLESS " --version", "flyby-headless " FLYBY_VERSION "\n"},
+    };
     for (const auto &c : cases) {
-        const std::string out = commandoutput(flyby + " " + c.option + "; echo status $?");
+        const std::string out = commandoutput(std::string(c.command) + "; echo status $?");
         EXPECT_EQ(out.rfind(c.starts, 0), 0u) << out;
         EXPECT_NE(out.find("status 0\n"), std::string::npos) << out;
+    }
+    // Help names every key that does something and says what the rest do.
+    const std::string help = commandoutput(FLYBY_BINARY " --help");
+    for (const char *word : {"S or s saves", "L or l", "Every other key (arrows, Escape, F-keys",
+                             "--pace N|max", "--fullscreen", "--scale N", "--clock S"}) {
+        EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

@@ -1,6 +1,7 @@
 #include "xsession.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -85,13 +86,67 @@ xserver::xserver() {
 }
 
 xserver::~xserver() {
+    if (manager_ > 0) {
+        kill(manager_, SIGTERM);
+        waitpid(manager_, nullptr, 0);
+    }
+    stop(SIGTERM);
+}
+
+void xserver::stop(int signal) {
     if (pid_ > 0) {
-        kill(pid_, SIGTERM);
+        kill(pid_, signal);
         waitpid(pid_, nullptr, 0);
+        pid_ = -1;
     }
 }
 
-pid_t startprogram(const std::vector<std::string> &args, const std::string &errfile) {
+namespace {
+
+// A window manager that follows the desktop conventions names its check
+// window on the root window.
+bool managerrunning() {
+    Display *x = XOpenDisplay(nullptr);
+    if (!x) {
+        return false;
+    }
+    const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    const bool found = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW,
+                                          &type, &format, &count, &after, &data) == Success &&
+                       type == XA_WINDOW && count == 1;
+    if (data) {
+        XFree(data);
+    }
+    XCloseDisplay(x);
+    return found;
+}
+
+} // namespace
+
+bool xserver::startmanager() {
+    manager_ = startprogram({"openbox"}, "/dev/null");
+    return manager_ > 0 && waitfor(managerrunning, 10);
+}
+
+bool waitfor(const std::function<bool()> &condition, double seconds) {
+    const auto end = clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        if (condition()) {
+            return true;
+        }
+        if (clock::now() >= end) {
+            return false;
+        }
+        pause(0.01);
+    }
+}
+
+pid_t startprogram(const std::vector<std::string> &args, const std::string &errfile,
+                   const std::string &directory) {
     std::vector<char *> argv;
     argv.reserve(args.size() + 1);
     for (const std::string &arg : args) {
@@ -104,23 +159,47 @@ pid_t startprogram(const std::vector<std::string> &args, const std::string &errf
         posix_spawn_file_actions_addopen(&actions, 2, errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
     }
+    if (!directory.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    }
+    // A shell that starts the tests in the background ignores SIGINT for
+    // them; the program must meet the signals as a desktop would send them.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        sigaddset(&defaults, signal);
+    }
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0) {
         pid = -1;
     }
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
 
+bool exitswithin(pid_t pid, double seconds, int &status) {
+    return waitfor(
+        [&] {
+            int raw = 0;
+            if (waitpid(pid, &raw, WNOHANG) != pid) {
+                return false;
+            }
+            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            return true;
+        },
+        seconds);
+}
+
 std::optional<int> waitexit(pid_t pid, double seconds) {
-    const auto end = clock::now() + std::chrono::duration<double>(seconds);
     int status = 0;
-    do {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        pause(0.01);
-    } while (clock::now() < end);
+    if (exitswithin(pid, seconds, status)) {
+        return status;
+    }
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     return std::nullopt;
@@ -140,15 +219,16 @@ std::string commandoutput(const std::string &command) {
 }
 
 unsigned long findwindow(const std::string &prefix) {
-    for (int tries = 0; tries < 100; ++tries) {
-        const std::string ids =
-            commandoutput("xdotool search --onlyvisible --name '^" + prefix + "' 2>/dev/null");
-        if (!ids.empty()) {
-            return std::strtoul(ids.c_str(), nullptr, 10);
-        }
-        pause(0.05);
-    }
-    return 0;
+    unsigned long id = 0;
+    waitfor(
+        [&] {
+            const std::string ids =
+                commandoutput("xdotool search --onlyvisible --name '^" + prefix + "' 2>/dev/null");
+            id = ids.empty() ? 0 : std::strtoul(ids.c_str(), nullptr, 10);
+            return id != 0;
+        },
+        5);
+    return id;
 }
 
 bool readxwd(const std::string &bytes, screenshot &shot) {
@@ -209,6 +289,46 @@ bool closewindow(unsigned long window) {
     const Status sent = XSendEvent(x, window, False, NoEventMask, &event);
     XCloseDisplay(x);
     return sent != 0;
+}
+
+iconimage windowicon(unsigned long window) {
+    iconimage icon;
+    Display *x = XOpenDisplay(nullptr);
+    if (!x) {
+        return icon;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(x, window, XInternAtom(x, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count >= 2) {
+        // Format 32 comes as longs, whatever their size.
+        const auto *values = reinterpret_cast<const unsigned long *>(data);
+        const unsigned long width = values[0], height = values[1];
+        if (width * height <= count - 2) {
+            icon.width = static_cast<int>(width);
+            icon.height = static_cast<int>(height);
+            icon.argb.assign(values + 2, values + 2 + width * height);
+        }
+    }
+    if (data) {
+        XFree(data);
+    }
+    XCloseDisplay(x);
+    return icon;
+}
+
+bool destroywindow(unsigned long window) {
+    Display *x = XOpenDisplay(nullptr);
+    if (!x) {
+        return false;
+    }
+    XDestroyWindow(x, window);
+    XSync(x, False);
+    XCloseDisplay(x);
+    return true;
 }
 
 bool presskeypad(unsigned long keysym, bool numlock) {

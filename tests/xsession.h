@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,19 +20,33 @@ class xserver {
     xserver &operator=(const xserver &) = delete;
     bool running() const { return pid_ > 0 && !display_.empty(); }
     const std::string &display() const { return display_; }
+    // Starts openbox on the server and waits until it manages windows.
+    bool startmanager();
+    // Ends the server with a signal, as a desktop session going away would.
+    void stop(int signal);
 
   private:
     pid_t pid_ = -1;
+    pid_t manager_ = -1;
     std::string display_;
 };
 
+// Asks condition every few milliseconds until it holds (true) or seconds
+// have passed (false).
+bool waitfor(const std::function<bool()> &condition, double seconds);
+
 // Starts a program (PATH is searched); its standard error goes to errfile
-// when one is named. Returns the process id, or -1.
-pid_t startprogram(const std::vector<std::string> &args, const std::string &errfile = "");
+// when one is named, and it runs in directory when one is named. Returns the
+// process id, or -1.
+pid_t startprogram(const std::vector<std::string> &args, const std::string &errfile = "",
+                   const std::string &directory = "");
 
 // The exit status of pid once it exits within seconds, or nothing (the
 // process is then killed, so no test leaves one behind).
 std::optional<int> waitexit(pid_t pid, double seconds);
+
+// True when pid exits within seconds; its status is then in status.
+bool exitswithin(pid_t pid, double seconds, int &status);
 
 // Runs a command line through the shell and returns its standard output.
 std::string commandoutput(const std::string &command);
@@ -61,3 +76,15 @@ bool presskeypad(unsigned long keysym, bool numlock);
 
 // Asks the window to close as its close button does (WM_DELETE_WINDOW).
 bool closewindow(unsigned long window);
+
+// The window's icon as the desktop reads it (_NET_WM_ICON): its first
+// image as 0xAARRGGBB values, row by row; width 0 when it has none.
+struct iconimage {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> argb;
+};
+iconimage windowicon(unsigned long window);
+
+// Destroys the window from another client, as X lets any client do: its
+// owner's next request on it fails.
+bool destroywindow(unsigned long window);

@@ -26,6 +26,7 @@ void flybyshow(const std::uint8_t *pixels);
 void flybyyield();
 void flybywaitevent(int milliseconds);
 void flybytitle(const char *title);
+void flybynote(const char *text);
 }
 
 namespace {
@@ -41,6 +42,7 @@ constexpr int queuesize = 4096;
 
 struct webstate {
     const screendriver *scripted; // the key script the page plays, or none
+    long long startpace;          // steps a second at the start; 0 unpaced
     long long owed;               // key tests of the script's steps token not handed out
     pacer pace;
     double framedue;  // when the stepping gives way for a frame
@@ -67,7 +69,7 @@ double seconds() {
 }
 
 void settitle() {
-    const long long pace = paces[web.pace.level];
+    const long long pace = web.pace.pace;
     char title[64];
     if (web.ended) {
         std::snprintf(title, sizeof title, "flyby - done");
@@ -151,7 +153,7 @@ void countquiet() {
 }
 
 void openpage() {
-    web.pace = startpace(seconds());
+    web.pace = startpace(seconds(), web.startpace);
     web.handed = pollcountdownleft();
     settitle();
     giveframe();
@@ -182,7 +184,7 @@ void poll() {
     if (now >= web.framedue) {
         giveframe();
         now = seconds();
-        if (paces[web.pace.level] == 0) {
+        if (web.pace.pace == 0) {
             restartpace(web.pace, now); // the time given away is not the flight's
         }
     }
@@ -235,13 +237,23 @@ void closepage() {
     show();
 }
 
-constexpr screendriver driver = {openpage, poll, waitkey, closepage};
+// A save, a failed save or load: the page shows it beside the canvas.
+void note(const char *text) {
+    flybynote(text);
+}
+
+constexpr screendriver driver = {openpage, poll, waitkey, closepage, note};
 
 } // namespace
 
-const screendriver *webdriver(const screendriver *scripted) {
+const screendriver *webdriver(const screendriver *scripted, long long pace) {
     web.scripted = scripted;
+    web.startpace = pace;
     return &driver;
+}
+
+void webnote(const char *text) {
+    note(text);
 }
 
 void webfinished() {

@@ -7,8 +7,13 @@ struct screendriver;
 
 // The page's driver. With scripted set (flyby-headless's scripted keyboard)
 // the run plays that script, key test for key test, and the page's
-// keyboard is not read; with nullptr the browser's keys are.
-const screendriver *webdriver(const screendriver *scripted);
+// keyboard is not read; with nullptr the browser's keys are. pace: steps a
+// second at the start (0 unpaced), as the window's --pace.
+const screendriver *webdriver(const screendriver *scripted, long long pace);
+
+// A line for the page to show beside the canvas (what the window writes to
+// stderr), for messages from outside the run.
+void webnote(const char *text);
 
 // The run ended: the last picture is shown and the page says so.
 void webfinished();

@@ -40,4 +40,7 @@ mergeInto(LibraryManager.library, {
   flybytitle: function (title) {
     Module.flybyPage.title(UTF8ToString(title));
   },
+  flybynote: function (text) {
+    Module.flybyPage.note(UTF8ToString(text));
+  },
 });

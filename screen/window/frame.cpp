@@ -95,9 +95,17 @@ void drawarea(SDL_Surface *target, int x0, int x1, int y0, int y1, bool all) {
     }
 }
 
-SDL_Rect windowrect(int x0, int x1, int y0, int y1) {
+// The window area of raster pixels [x0, x1) of rows [y0, y1), cut to the
+// window: where no window manager keeps it at its minimum size the window
+// can be smaller than the raster, and the window system refuses an area
+// that reaches past its edge. False when nothing of it is inside.
+bool windowrect(int x0, int x1, int y0, int y1, SDL_Rect &area) {
     const int s = frame.scale;
-    return {frame.left + x0 * s, frame.top + y0 * s, (x1 - x0) * s, (y1 - y0) * s};
+    const int left = frame.left + x0 * s, top = frame.top + y0 * s;
+    const int right = std::min(frame.width, frame.left + x1 * s);
+    const int bottom = std::min(frame.height, frame.top + y1 * s);
+    area = {left, top, right - left, bottom - top};
+    return area.w > 0 && area.h > 0;
 }
 
 } // namespace
@@ -141,7 +149,7 @@ bool showframe(SDL_Window *window, bool whole) {
             const int x0 = column * tilewidth, x1 = end * tilewidth;
             const int y0 = row * tileheight, y1 = y0 + tileheight;
             drawarea(target, x0, x1, y0, y1, false);
-            areas[count++] = windowrect(x0, x1, y0, y1);
+            count += windowrect(x0, x1, y0, y1, areas[count]);
             column = end;
         }
     }

@@ -15,13 +15,13 @@ constexpr double maxgrowth = 4;
 
 } // namespace
 
-pacer startpace(double now) {
-    return {0, 1, now, 0, now};
+pacer startpace(double now, long long pace) {
+    return {pace, 1, now, 0, now};
 }
 
 long long nextcountdown(pacer &p, double now, double &sleepuntil) {
     sleepuntil = now;
-    const long long pace = paces[p.level];
+    const long long pace = p.pace;
     if (pace > 0) {
         p.due += static_cast<double>(p.countdown) / static_cast<double>(pace);
         if (p.due < now - maxbehind) {
@@ -49,12 +49,29 @@ void restartpace(pacer &p, double now) {
     p.due = now;
 }
 
+namespace {
+
+// Unpaced is the fastest of all.
+bool faster(long long a, long long b) {
+    return b != 0 && (a == 0 || a > b);
+}
+
+} // namespace
+
 bool changepace(pacer &p, bool slower, double now) {
-    const int level = p.level + (slower ? 1 : -1);
-    if (level < 0 || level >= pacecount) {
+    long long next = -1;
+    for (const long long notch : paces) {
+        if (slower ? faster(p.pace, notch) : faster(notch, p.pace)) {
+            next = notch;
+            if (slower) {
+                break;
+            }
+        }
+    }
+    if (next < 0) {
         return false;
     }
-    p.level = level;
+    p.pace = next;
     p.countdown = 1;
     p.rate = 0;
     restartpace(p, now);

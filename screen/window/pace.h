@@ -3,24 +3,30 @@
 // arithmetic on times in seconds, so it can be checked without a window.
 #pragma once
 
-// Steps a second at each pace; 0 is the default, as fast as the machine goes.
+// Steps a second at each notch of the mouse wheel, fastest first; 0 is
+// unpaced, as fast as the machine goes.
 constexpr long long paces[] = {0, 100000, 10000, 1000, 100};
 constexpr int pacecount = sizeof paces / sizeof paces[0];
+
+// The pace a window starts at: near what a PC of the program's own era
+// managed, so that trails grow at a pace a person can follow and steer.
+constexpr long long defaultpace = 10000;
 
 // Time between two looks at the window: short enough that a key reaches the
 // run loop at once, long enough that the look costs next to nothing.
 constexpr double pollinterval = 0.002;
 
 struct pacer {
-    int level;           // index into paces
+    long long pace;      // steps a second; 0 unpaced
     long long countdown; // key tests handed out at the latest look
     double lastlook;     // when that was
     double rate;         // unpaced: key tests a second, as measured
     double due;          // paced: when the steps handed out so far are due
 };
 
-// A pacer that starts unpaced at time now.
-pacer startpace(double now);
+// A pacer that starts at time now at pace (steps a second, any number: the
+// wheel goes on from there to the notches around it; 0 unpaced).
+pacer startpace(double now, long long pace = 0);
 
 // At a look at time now: the key tests until the next one, and in sleepuntil
 // the time to sleep to first (at most now when there is no need).
@@ -30,5 +36,6 @@ long long nextcountdown(pacer &p, double now, double &sleepuntil);
 // measures the rate nor is owed as sleep.
 void restartpace(pacer &p, double now);
 
-// One pace slower (slower true) or faster; false when there is none.
+// The wheel's next notch slower (slower true) or faster than the pace;
+// false when there is none.
 bool changepace(pacer &p, bool slower, double now);

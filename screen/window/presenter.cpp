@@ -1,5 +1,7 @@
 #include "screen/window/presenter.h"
 
+#include "screen/window/faults.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -18,58 +20,65 @@ struct presenterstate {
     int count;
 };
 
-presenterstate presenter;
+// Lives from startpresenter to stoppresenter only. A static object would
+// be destroyed by exit() wherever it is called from (Xlib calls it on a lost
+// connection), while the thread still waits on its condition variable.
+presenterstate *presenter;
 
-void sendframes() {
-    std::unique_lock<std::mutex> hold(presenter.lock);
+void sendframes(presenterstate *p) {
+    std::unique_lock<std::mutex> hold(p->lock);
     for (;;) {
-        presenter.changed.wait(hold, [] { return presenter.busy || presenter.stopping; });
-        if (!presenter.busy) {
+        p->changed.wait(hold, [p] { return p->busy || p->stopping; });
+        if (!p->busy) {
             return;
         }
         // Only this thread reads the areas while busy, and nobody draws.
         hold.unlock();
-        SDL_UpdateWindowSurfaceRects(presenter.window, presenter.areas, presenter.count);
+        guarded([p] { SDL_UpdateWindowSurfaceRects(p->window, p->areas, p->count); });
         hold.lock();
-        presenter.busy = false;
-        presenter.changed.notify_all();
+        p->busy = false;
+        p->changed.notify_all();
     }
 }
 
 } // namespace
 
 void startpresenter(SDL_Window *window) {
-    presenter.window = window;
-    presenter.busy = false;
-    presenter.stopping = false;
-    presenter.thread = std::thread(sendframes);
+    presenter = new presenterstate{};
+    presenter->window = window;
+    presenter->thread = std::thread(sendframes, presenter);
 }
 
 bool presenterready(bool wait) {
-    std::unique_lock<std::mutex> hold(presenter.lock);
-    if (wait) {
-        presenter.changed.wait(hold, [] { return !presenter.busy; });
+    if (!presenter) {
+        return true;
     }
-    return !presenter.busy;
+    std::unique_lock<std::mutex> hold(presenter->lock);
+    if (wait) {
+        presenter->changed.wait(hold, [] { return !presenter->busy; });
+    }
+    return !presenter->busy;
 }
 
 void presentareas(const SDL_Rect *areas, int count) {
-    std::lock_guard<std::mutex> hold(presenter.lock);
-    std::copy(areas, areas + count, presenter.areas);
-    presenter.count = count;
-    presenter.busy = true;
-    presenter.changed.notify_all();
+    std::lock_guard<std::mutex> hold(presenter->lock);
+    std::copy(areas, areas + count, presenter->areas);
+    presenter->count = count;
+    presenter->busy = true;
+    presenter->changed.notify_all();
 }
 
 void stoppresenter() {
+    if (!presenter) {
+        return;
+    }
     {
-        std::unique_lock<std::mutex> hold(presenter.lock);
-        presenter.changed.wait(hold, [] { return !presenter.busy; });
-        presenter.stopping = true;
-        presenter.changed.notify_all();
+        std::unique_lock<std::mutex> hold(presenter->lock);
+        presenter->changed.wait(hold, [] { return !presenter->busy; });
+        presenter->stopping = true;
+        presenter->changed.notify_all();
     }
-    if (presenter.thread.joinable()) {
-        presenter.thread.join();
-    }
-    presenter.window = nullptr;
+    presenter->thread.join();
+    delete presenter;
+    presenter = nullptr;
 }

@@ -20,5 +20,6 @@ bool presenterready(bool wait);
 // presenter must be ready).
 void presentareas(const SDL_Rect *areas, int count);
 
-// Waits for the frame in flight and ends the thread.
+// Waits for the frame in flight and ends the thread; the window must be
+// closed only after this.
 void stoppresenter();

@@ -2,7 +2,9 @@
 
 #include "screen/driver.h"
 #include "screen/window/activity.h"
+#include "screen/window/faults.h"
 #include "screen/window/frame.h"
+#include "screen/window/fullscreen.h"
 #include "screen/window/keymap.h"
 #include "screen/window/pace.h"
 #include "screen/window/presenter.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <thread>
 
@@ -23,9 +26,19 @@ constexpr double framerate = 50;
 // Longest sleep while waiting for a key.
 constexpr int waitslice = 50; // milliseconds
 
+// How long a note (a save, a failed load) stays in the title.
+constexpr double statustime = 4;
+
+constexpr const char *keyhint =
+    "keypad steers, 5 stops, space relaunches, S saves, L loads, other keys quit";
+
 struct windowstate {
     SDL_Window *window;
+    windowoptions options;
     pacer pace;
+    char status[128];   // the note in the title, or empty
+    double statusuntil; // when it goes
+    bool hidden;        // minimised or unmapped: nothing to draw on
     keyboardstate keyboard;
     double nextrepeat; // when the held key repeats next
     double nextframe;
@@ -40,22 +53,55 @@ double seconds() {
            static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-// Plain ASCII: a title outside it reaches some window managers only when
-// the program runs in a UTF-8 locale.
+// The pace, then the note of the latest save or load while it lasts, else
+// the keys. Plain ASCII: a title outside it reaches some window managers
+// only when the program runs in a UTF-8 locale.
 void settitle() {
-    const long long pace = paces[win.pace.level];
-    char title[64];
-    if (pace > 0) {
-        std::snprintf(title, sizeof title, "flyby - %lld steps/s", pace);
+    char pace[32];
+    if (win.pace.pace > 0) {
+        std::snprintf(pace, sizeof pace, "%lld steps/s", win.pace.pace);
     } else {
-        std::snprintf(title, sizeof title, "flyby - unpaced");
+        std::snprintf(pace, sizeof pace, "unpaced");
     }
-    SDL_SetWindowTitle(win.window, title);
+    char title[256];
+    std::snprintf(title, sizeof title, "flyby - %s - %s", pace,
+                  win.status[0] ? win.status : keyhint);
+    for (char *c = title; *c; ++c) {
+        if (static_cast<unsigned char>(*c) < 32 || static_cast<unsigned char>(*c) > 126) {
+            *c = '?';
+        }
+    }
+    if (!connectionlost()) {
+        guarded([&] { SDL_SetWindowTitle(win.window, title); });
+    }
+}
+
+void statusnote(const char *text) {
+    std::snprintf(win.status, sizeof win.status, "%s", text);
+    win.statusuntil = seconds() + statustime;
+    settitle();
+}
+
+// The note has been shown long enough.
+void expirestatus(double now) {
+    if (win.status[0] && now >= win.statusuntil) {
+        win.status[0] = '\0';
+        settitle();
+    }
 }
 
 // A frame is due. While the last one is still being sent, the flight goes
 // on and the next look tries again, unless wait says to block for it.
 void frame(bool whole, double now, bool wait = false) {
+    // After a lost connection Xlib's state is past use: a frame sent then
+    // can block the frame thread for good.
+    if (connectionlost()) {
+        return;
+    }
+    if (win.hidden) { // drawn in full once it shows again
+        win.pendingwhole = true;
+        return;
+    }
     if (!presenterready(wait)) {
         win.pendingwhole |= whole;
         return;
@@ -63,7 +109,7 @@ void frame(bool whole, double now, bool wait = false) {
     whole |= win.pendingwhole;
     win.pendingwhole = false;
     ++win.counts.frames;
-    win.counts.updates += showframe(win.window, whole);
+    guarded([&] { win.counts.updates += showframe(win.window, whole); });
     // On a fixed beat, so late looks do not slow the frame rate down; after
     // a stall the beat starts again from now.
     win.nextframe += 1 / framerate;
@@ -85,11 +131,25 @@ bool handle(const SDL_Event &event) {
         closerun();
         return false;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
             closerun();
+            return false;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            win.hidden = true;
+            return false;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            win.hidden = false;
+            return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            return true;
+        default:
+            return false;
         }
-        return event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-               event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
     case SDL_MOUSEWHEEL: {
         const int away =
             event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
@@ -102,8 +162,7 @@ bool handle(const SDL_Event &event) {
         break;
     }
     if (isfullscreentoggle(event)) {
-        const bool full = SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN;
-        SDL_SetWindowFullscreen(win.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        togglefullscreen(win.window);
         return true;
     }
     const SDL_Scancode held = win.keyboard.held;
@@ -138,25 +197,46 @@ int waittime(double now) {
     return left <= 0 ? 0 : std::min(waitslice, static_cast<int>(left) + 1);
 }
 
+// A fault or a hangup ends the run; true when it has.
+bool endedfromoutside() {
+    if (!windowfault() && !hungup()) {
+        return false;
+    }
+    if (!runclosed()) {
+        closerun();
+    }
+    return true;
+}
+
 // Takes every waiting event; true when the whole window must be drawn again.
+// The presenter must be ready: taking events can resize the window the frame
+// thread sends to, and Xlib is not used from two threads at once.
 bool drain() {
     ++win.counts.looks;
     bool whole = false;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        whole |= handle(event);
-    }
+    guarded([&] {
+        while (!endedfromoutside() && SDL_PollEvent(&event)) {
+            whole |= handle(event);
+        }
+    });
     std::uint8_t codes[maxeventcodes];
     pushcodes(codes, endofevents(win.keyboard, codes));
     return whole;
 }
 
 void openshown() {
-    SDL_ShowWindow(win.window);
-    SDL_StartTextInput();
+    guarded([] {
+        SDL_ShowWindow(win.window);
+        SDL_StartTextInput();
+    });
     startpresenter(win.window);
     const double now = seconds();
-    win.pace = startpace(now);
+    win.pace = startpace(now, win.options.pace);
+    settitle();
+    if (win.options.fullscreen && !connectionlost()) {
+        guarded([] { togglefullscreen(win.window); });
+    }
     drain();
     frame(true, now, true);
 }
@@ -164,12 +244,17 @@ void openshown() {
 // The key-test countdown ran out: look at the events, draw a frame when one
 // is due, and hand out key tests until the next look.
 void poll() {
-    const bool whole = drain();
-    double now = seconds();
-    typematic(now);
-    if (whole || now >= win.nextframe) {
-        frame(whole, now);
+    // While a frame is still being sent, the events wait for the next look.
+    if (presenterready(false)) {
+        const bool whole = drain();
+        const double now = seconds();
+        if (whole || now >= win.nextframe) {
+            frame(whole, now);
+        }
     }
+    const double now = seconds();
+    typematic(now);
+    expirestatus(now);
     double sleepuntil = now;
     setpollcountdown(nextcountdown(win.pace, now, sleepuntil));
     if (sleepuntil > now) {
@@ -178,35 +263,70 @@ void poll() {
 }
 
 void waitkey(bool /*inlinput*/) {
+    presenterready(true);
     bool whole = drain();
     frame(whole, seconds(), true); // show what was drawn before the wait
     typematic(seconds());
     SDL_Event event;
-    while (!keybuffered() && !runclosed()) {
-        if (SDL_WaitEventTimeout(&event, waittime(seconds()))) {
+    while (!keybuffered() && !runclosed() && !endedfromoutside()) {
+        presenterready(true);
+        bool got = false;
+        guarded([&] {
+            got = SDL_WaitEventTimeout(&event, waittime(seconds()));
+            if (got) {
+                whole = handle(event);
+            }
+        });
+        if (got && !connectionlost()) {
             ++win.counts.looks;
-            whole = handle(event);
             whole |= drain();
             frame(whole, seconds(), true);
         }
         typematic(seconds());
+        expirestatus(seconds());
     }
     restartpace(win.pace, seconds());
 }
 
 void closewindow() {
     stoppresenter();
-    SDL_StopTextInput();
     endframes();
+    // After a fault the window may be gone and the connection with it; the
+    // server frees what was left when the process ends. Closing would meet
+    // the fault again, where Xlib's own handler ends the process.
+    if (windowfault()) {
+        return;
+    }
+    SDL_StopTextInput();
     SDL_DestroyWindow(win.window);
     win.window = nullptr;
     SDL_Quit();
 }
 
-constexpr screendriver driver = {openshown, poll, waitkey, closewindow};
+constexpr screendriver driver = {openshown, poll, waitkey, closewindow, statusnote};
 
-// The starting scale: 2 where the desktop has room for it.
+// The window's icon: the desktop icon's 64x64 size, drawn at build time
+// from a flight of flyby's own.
+constexpr int iconsize = 64;
+const std::uint32_t iconpixels[iconsize * iconsize] = {
+#include "windowicon.inc"
+};
+
+void seticon() {
+    SDL_Surface *icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t *>(iconpixels), iconsize,
+                                           iconsize, 32, iconsize * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (icon) {
+        SDL_SetWindowIcon(win.window, icon);
+        SDL_FreeSurface(icon);
+    }
+}
+
+// The starting scale: as asked, else 2 where the desktop has room for it.
 int startscale() {
+    if (win.options.scale > 0) {
+        return win.options.scale;
+    }
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
         return 1;
@@ -216,7 +336,9 @@ int startscale() {
 
 } // namespace
 
-bool openwindow(std::string &error) {
+bool openwindow(std::string &error, const windowoptions &options) {
+    win.options = options;
+    win.pace = startpace(0, options.pace); // for the title
     // SDL falls back on drivers that show nothing (offscreen, dummy) when no
     // display answers; a run against nothing must not pass for a window.
     // Wayland is tried only in a Wayland session: elsewhere its library
@@ -252,12 +374,18 @@ bool openwindow(std::string &error) {
         return false;
     }
     SDL_SetWindowMinimumSize(win.window, screenwidth, screenheight);
+    watchfaults(win.window);
+    seticon();
     settitle();
     return true;
 }
 
 const screendriver *windowdriver() {
     return &driver;
+}
+
+const char *windowfailure() {
+    return windowfault();
 }
 
 const windowcounts &windowactivity() {

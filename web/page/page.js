@@ -11,7 +11,9 @@
   if (clock === null || !/^-?\d+$/.test(clock)) {
     clock = String(Math.floor(Date.now() / 1000));
   }
-  const args = ['--clock', clock];
+  // The window's --pace: steps a second or max; the window's default.
+  const pace = params.get('pace');
+  const args = ['--pace', pace !== null ? pace : '10000', '--clock', clock];
   if (keys !== null) {
     args.push('--keys', keys);
   }
@@ -146,6 +148,9 @@
       query.set('n', n);
     }
     query.set('clock', clock);
+    if (pace !== null) {
+      query.set('pace', pace);
+    }
     query.set('keys', keys !== null ? keys : Module.UTF8ToString(Module._flybykeys()));
     return location.origin + location.pathname + '?' + query.toString();
   }
@@ -229,7 +234,14 @@
   window.Module = {
     arguments: args,
     print: say,
-    printErr: say,
+    // What the run says on stderr reaches the page as a note as well (see
+    // flybyPage.note); the console keeps the rest.
+    printErr: function (text) {
+      console.error(text);
+    },
+    onAbort: function (what) {
+      say('flyby stopped: ' + what);
+    },
     preRun: [function () {
       Module.FS.mkdir(storedir);
       Module.FS.mount(Module.IDBFS, {}, storedir);
@@ -258,6 +270,8 @@
           lookatstore();
         }
       },
+      // A save, a failed save or load, an unusable parameter.
+      note: say,
       title: function (text) {
         document.title = text;
         if (/done$/.test(text)) {

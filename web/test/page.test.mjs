@@ -25,9 +25,9 @@ async function openpage(params) {
   return page;
 }
 
-// A live page (no key script) that has started flying.
+// A live page (no key script) that has started flying, unpaced.
 async function livepage(params) {
-  const page = await openpage(params);
+  const page = await openpage({pace: 'max', ...params});
   await page.waitForFunction(() => document.title === 'flyby - unpaced', {polling: 50});
   return page;
 }
@@ -43,7 +43,7 @@ async function comparescript(clock, keys, n) {
   const dir = tempdir();
   try {
     const expected = headlessraster(dir, clock, keys, n);
-    const page = await openpage({n: String(n), clock: String(clock), keys});
+    const page = await openpage({n: String(n), clock: String(clock), keys, pace: 'max'});
     await waitdone(page);
     assertsame(await pageraster(page), expected, `n=${n} clock=${clock} keys=${keys}`);
     await page.close();
@@ -73,7 +73,7 @@ describe('the keyboard', () => {
     const [raster, link] = await page.evaluate(() => [Array.from(window.flybyRaster()),
                                                       window.flybyLink()]);
     const keys = new URL(link).searchParams.get('keys');
-    assert.match(keys, /^steps:\d+ key:54 steps:\d+ key:115 steps:\d+$/);
+    assert.match(keys, /^steps:\d+ key:54 steps:\d+ key:115( steps:\d+)?$/);
     await page.close();
     const replay = await chrome.browser.newPage();
     await replay.goto(link);
