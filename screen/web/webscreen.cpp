@@ -32,8 +32,9 @@ void flybynote(const char *text);
 namespace {
 
 // Stepping time of one frame: the rest of the browser's frame is left for
-// drawing and for the page's events.
-constexpr double framebudget = 0.012;
+// drawing and for the page's events. 14 of a 60 Hz frame's 16.7 ms still
+// gives every frame in headless chromium, with a fifth more steps than 12.
+constexpr double framebudget = 0.014;
 
 // Longest wait for a key before looking at the typematic again.
 constexpr int waitslice = 250; // milliseconds

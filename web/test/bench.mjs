@@ -23,7 +23,8 @@ const chrome = await launch();
 try {
   for (const n of [5, 20]) {
     const page = await chrome.browser.newPage();
-    await page.goto(site.url + query({n: String(n), clock: '1000', keys: `steps:${steps}`}));
+    await page.goto(site.url + query({n: String(n), clock: '1000', pace: 'max',
+                                      keys: `steps:${steps}`}));
     await waitdone(page, 600000);
     const [seconds, frames] = await page.evaluate(
         () => [(window.flybyEnd - window.flybyStart) / 1000, window.flybyFrames()]);
