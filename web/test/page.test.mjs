@@ -1,5 +1,6 @@
 // The page in a real Chromium: the same flight as flyby-headless pixel for
-// pixel, the keyboard, the wheel, and the file store over a reload.
+// pixel, the keyboard, the wheel, full screen, the replay link, the file
+// store over a reload, files from outside and failed saves and loads.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import {after, before, describe, it} from 'node:test';
@@ -129,5 +130,154 @@ describe('the file store', () => {
     fs.rmSync(dir, {recursive: true, force: true});
     assertsame(await pageraster(page), expected, 'the loaded scenario');
     await page.close();
+  });
+});
+
+describe('the page around the canvas', () => {
+  // The canvas at the largest whole scale that fits the stage.
+  async function scale(page) {
+    return page.evaluate(() => {
+      const stage = document.getElementById('stage');
+      const canvas = document.getElementById('screen');
+      const fits = Math.max(1, Math.floor(Math.min(stage.clientWidth / 640,
+                                                   stage.clientHeight / 480)));
+      return [canvas.getBoundingClientRect().width / 640, fits];
+    });
+  }
+
+  it('goes full screen and back with Alt+Enter and with a double click', async () => {
+    const page = await livepage({n: '5', clock: '1000'});
+    const full = (on) => page.waitForFunction(
+        (want) => (document.fullscreenElement?.id === 'stage') === want, {polling: 50}, on);
+    const toggle = async () => {
+      await page.keyboard.down('Alt');
+      await page.keyboard.press('Enter');
+      await page.keyboard.up('Alt');
+    };
+    await toggle();
+    await full(true);
+    // The stage fills the screen, the bar below the canvas gone with the rest.
+    await page.waitForFunction(() => {
+      const stage = document.getElementById('stage').getBoundingClientRect();
+      return stage.width === window.innerWidth && stage.height === window.innerHeight;
+    }, {polling: 50});
+    let [shown, fits] = await scale(page);
+    assert.equal(shown, fits, 'the scale in full screen');
+    await toggle();
+    await full(false);
+    [shown, fits] = await scale(page);
+    assert.equal(shown, fits, 'the scale back in the page');
+    await page.click('#screen', {clickCount: 2});
+    await full(true);
+    await page.click('#screen', {clickCount: 2});
+    await full(false);
+    // None of it reached the run, which flies on as it started.
+    assert.equal(await page.title(), 'flyby - unpaced');
+    assert.match(await page.evaluate(() => new URL(window.flybyLink()).searchParams.get('keys')),
+                 /^(steps:\d+)?$/);
+    await page.close();
+  });
+
+  it('copies a link that replays the flight up to the click', async () => {
+    const page = await livepage({n: '7', clock: '4321'});
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    await page.keyboard.press('Numpad9');
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    // The run is suspended while the click's handlers run: this picture is
+    // the one the link stands for.
+    await page.evaluate(() => document.getElementById('copylink').addEventListener('click', () => {
+      window.rasteratcopy = Array.from(window.flybyRaster());
+    }));
+    await page.click('#copylink');
+    const [link, raster, shown] = await page.evaluate(() => {
+      const field = document.getElementById('link');
+      return [field.value, window.rasteratcopy, !field.hidden];
+    });
+    assert.ok(shown, 'the link is shown beside the canvas');
+    const params = new URL(link).searchParams;
+    assert.equal(params.get('n'), '7');
+    assert.equal(params.get('clock'), '4321');
+    assert.equal(params.get('pace'), 'max');
+    assert.match(params.get('keys'), /^steps:\d+ key:0 key:73( steps:\d+)?$/);
+    await page.close();
+    const replay = await chrome.browser.newPage();
+    await replay.goto(link);
+    await waitdone(replay);
+    assertsame(await pageraster(replay), Buffer.from(raster), `replay of ${params.get('keys')}`);
+    await replay.close();
+  });
+});
+
+describe('files from outside and failures', () => {
+  // A store of its own (an incognito context), so that no other test sees
+  // what these leave.
+  let context;
+  before(async () => {
+    context = await chrome.browser.createBrowserContext();
+  });
+  after(async () => {
+    await context?.close();
+  });
+
+  async function contextpage(params) {
+    const page = await context.newPage();
+    page.on('pageerror', (error) => console.error('page error:', error.message));
+    await page.goto(site.url + query({pace: 'max', ...params}));
+    return page;
+  }
+
+  const messages = (page) => page.evaluate(() => document.getElementById('messages').textContent);
+
+  it('stores a dropped and a picked file, and L loads them', async () => {
+    const dir = tempdir();
+    try {
+      // Two scenarios saved by flyby-headless, taken in under other names.
+      headlessraster(dir, 1000, 'steps:500 key:83', 5);
+      fs.renameSync(`${dir}/orbisavA`, `${dir}/dropped`);
+      headlessraster(dir, 3000, 'steps:500 key:83', 9);
+      fs.renameSync(`${dir}/orbisavA`, `${dir}/picked`);
+      const page = await contextpage({n: '5', clock: '1000'});
+      await page.waitForFunction(() => document.title === 'flyby - unpaced', {polling: 50});
+      const dropped = fs.readFileSync(`${dir}/dropped`);
+      await page.evaluate((bytes) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([new Uint8Array(bytes)], 'dropped'));
+        window.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, cancelable: true}));
+      }, Array.from(dropped));
+      const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#pick')]);
+      await chooser.accept([`${dir}/picked`]);
+      await page.waitForFunction(() => Array.from(document.querySelectorAll('#files a'),
+                                                  (a) => a.textContent).sort().join() ===
+                                           'dropped,picked', {polling: 50});
+      assert.match(await messages(page), /stored dropped: press L/);
+      assert.match(await messages(page), /stored picked: press L/);
+      await page.evaluate(() => window.flybySynced());
+      for (const name of ['dropped', 'picked']) {
+        const keys = `steps:10 key:76 text:${name} steps:20000`;
+        await page.goto(site.url + query({n: '5', clock: '2000', pace: 'max', keys}));
+        await waitdone(page);
+        assertsame(await pageraster(page), headlessraster(dir, 2000, keys, 5), `L ${name}`);
+      }
+      await page.close();
+    } finally {
+      fs.rmSync(dir, {recursive: true, force: true});
+    }
+  });
+
+  it('shows a failed load and a failed save beside the canvas', async () => {
+    const page = await contextpage({n: '5', clock: '1000',
+                                    keys: 'steps:100 key:76 text:nosuchfile steps:100'});
+    await waitdone(page);
+    assert.match(await messages(page), /cannot load "nosuchfile": No such file or directory/);
+    await page.close();
+    // A directory where the save goes: the rename onto it fails.
+    const live = await contextpage({n: '5', clock: '1000'});
+    await live.waitForFunction(() => document.title === 'flyby - unpaced', {polling: 50});
+    await live.evaluate(() => Module.FS.mkdir('/flyby/orbisavA'));
+    await live.keyboard.press('KeyS');
+    await live.waitForFunction(() => /cannot save "orbisavA"/.test(
+        document.getElementById('messages').textContent), {polling: 50});
+    assert.equal(await live.title(), 'flyby - unpaced', 'the flight goes on');
+    await live.close();
   });
 });
