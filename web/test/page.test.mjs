@@ -96,21 +96,30 @@ describe('the keyboard', () => {
         window.dispatchEvent(new KeyboardEvent('keyup', {key: c, code}));
       }
     }, text);
-    await new Promise((resolve) => setTimeout(resolve, 500));
     const dir = tempdir();
     const expected = headlessraster(dir, 1000, `key:108 text:${text}`, -1);
     fs.rmSync(dir, {recursive: true, force: true});
+    // However long a loaded machine takes to echo them all.
+    await page.waitForFunction((want) => window.flybyRaster().every((v, i) => v === want[i]),
+                               {polling: 100, timeout: 10000}, Array.from(expected))
+        .catch(() => {});
     assertsame(await pageraster(page), expected, 'the prompt after the burst');
     await page.close();
   });
 
-  it('paces with the mouse wheel, as the title shows', async () => {
-    const page = await livepage({n: '5', clock: '1000'});
+  it('starts at the window\'s pace and paces with the mouse wheel, as the title shows',
+     async () => {
+    const page = await openpage({n: '5', clock: '1000'});
+    const title = (text) => page.waitForFunction((want) => document.title === want,
+                                                 {polling: 50}, text);
+    await title('flyby - 10000 steps/s');
     await page.mouse.move(700, 500);
-    await page.mouse.wheel({deltaY: 120});
-    await page.waitForFunction(() => document.title === 'flyby - 100000 steps/s', {polling: 50});
-    await page.mouse.wheel({deltaY: -120});
-    await page.waitForFunction(() => document.title === 'flyby - unpaced', {polling: 50});
+    await page.mouse.wheel({deltaY: 120}); // towards the user: slower
+    await title('flyby - 1000 steps/s');
+    for (const pace of ['10000 steps/s', '100000 steps/s', 'unpaced']) {
+      await page.mouse.wheel({deltaY: -120});
+      await title(`flyby - ${pace}`);
+    }
     await page.close();
   });
 });
