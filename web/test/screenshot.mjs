@@ -7,7 +7,7 @@ const site = await serve();
 const chrome = await launch();
 try {
   const page = await chrome.browser.newPage();
-  await page.setViewport({width: 1320, height: 1030});
+  await page.setViewport({width: 1300, height: 1090});
   await page.goto(site.url + query({n: '7', clock: '1000',
                                     keys: 'steps:40000 key:83 steps:40000', pace: 'max'}));
   await waitdone(page);
