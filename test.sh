@@ -5,6 +5,7 @@
 # Every tree builds with warnings as errors; the sources must pass
 # clang-format and clang-tidy.
 set -euo pipefail
+# No test may hang the run: ctest gives each at most 300 s.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/scripts/packages.sh"
 . "$here/scripts/checks.sh"
@@ -19,7 +20,7 @@ trap 'kill $(jobs -p) 2>/dev/null || true' EXIT # a failure below leaves no tree
 start_web # the page builds beside the native trees
 
 build_tree build -DCMAKE_BUILD_TYPE=Release -DFLYBY_TESTS=ON -DFLYBY_BENCH=ON -DFLYBY_WERROR=ON
-(cd "$here/build" && ctest --output-on-failure -j "$(nproc)")
+(cd "$here/build" && ctest --output-on-failure --timeout 300 -j "$(nproc)")
 start_web_tests # against build/flyby-headless, in the background
 
 # The software extended type, on x86-64 and on aarch64 (no x87 there), in
@@ -30,14 +31,14 @@ ensure_packages $cross_packages || cross=no
 softtree() {
     build_tree build-soft -DCMAKE_BUILD_TYPE=Release -DFLYBY_TESTS=ON -DFLYBY_BENCH=OFF \
         -DFLYBY_SOFT_EXTENDED=ON -DFLYBY_WERROR=ON &&
-        (cd "$here/build-soft" && ctest --output-on-failure -j "$(nproc)") &&
+        (cd "$here/build-soft" && ctest --output-on-failure --timeout 300 -j "$(nproc)") &&
         "$here/scripts/sametraces.sh" "$here/build/flyby-headless" "$here/build-soft/flyby-headless"
 }
 aarch64tree() {
     build_tree build-aarch64 -DCMAKE_TOOLCHAIN_FILE="$here/cmake/aarch64-linux-gnu.cmake" \
         -DCMAKE_BUILD_TYPE=Release -DFLYBY_TESTS=ON -DFLYBY_BENCH=OFF -DFLYBY_WINDOW=OFF \
         -DFLYBY_WERROR=ON &&
-        (cd "$here/build-aarch64" && ctest --output-on-failure -j "$(nproc)") &&
+        (cd "$here/build-aarch64" && ctest --output-on-failure --timeout 300 -j "$(nproc)") &&
         "$here/scripts/sametraces.sh" "$here/build/flyby-headless" \
             qemu-aarch64 -L /usr/aarch64-linux-gnu "$here/build-aarch64/flyby-headless"
 }
@@ -51,17 +52,18 @@ fi
 
 check_tidy build
 
-build_tree build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLYBY_SANITIZE=ON -DFLYBY_WERROR=ON
+build_tree build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLYBY_SANITIZE=ON -DFLYBY_BENCH=OFF -DFLYBY_WERROR=ON
 (cd "$here/build-sanitize" &&
     ASAN_OPTIONS=abort_on_error=0:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --output-on-failure -j "$(nproc)")
+        ctest --output-on-failure --timeout 300 -j "$(nproc)")
 
-# The fuzz targets: clang++ and libFuzzer, in a tree of their own that builds
+# The fuzz targets (the scenario loader, the key-script parser, whole
+# headless runs): clang++ and libFuzzer, in a tree of their own that builds
 # only them.
 cmake -S "$here" -B "$here/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DFLYBY_FUZZ=ON -DFLYBY_TESTS=OFF -DFLYBY_BENCH=OFF -DFLYBY_WERROR=ON >/dev/null
 cmake --build "$here/build-fuzz" --target fuzzers -j "$(nproc)"
-(cd "$here/build-fuzz" && ctest --output-on-failure --no-tests=error)
+(cd "$here/build-fuzz" && ctest --output-on-failure --timeout 300 --no-tests=error)
 
 # The trees in the background.
 status=0

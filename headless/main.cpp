@@ -77,6 +77,7 @@ int main(int argc, char **argv) {
         programargs.push_back(arg.c_str());
     }
     static simstate state;
+    catchendsignals(); // the run ends as if the script ran out: the PNG and trace are written
     const std::time_t now =
         options.clock ? static_cast<std::time_t>(*options.clock) : std::time(nullptr);
     const int status = runflyby(state, static_cast<int>(programargs.size()), programargs.data(),

@@ -6,8 +6,31 @@
 #include "screen/screen.h"
 #include "sim/runloop.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+namespace {
+
+// A name held by a directory or the like stays so until someone moves it:
+// waiting for it would block every later save of the run.
+bool skipsname(int error) {
+    return error == notregular || error == EISDIR;
+}
+
+// The one-line message of a failed save or load, on stderr and beside the
+// picture, for instance
+// flyby: cannot load "orbisavQ": No such file or directory
+// The name is given in UTF-8.
+void scenariomessage(const char *verb, const char *name, int error) {
+    const char *reason = error == notregular ? "not a regular file" : std::strerror(error);
+    char line[1024]; // a name of up to 159 characters, each up to 3 bytes in UTF-8
+    std::snprintf(line, sizeof line, "cannot %s \"%s\": %s", verb, name, reason);
+    std::fprintf(stderr, "flyby: %s\n", line);
+    showstatus(line);
+}
+
+} // namespace
 
 void advancesuffix(char (&suffix)[savetempsize]) {
     const std::size_t length = std::strlen(suffix);
@@ -28,38 +51,59 @@ void advancesuffix(char (&suffix)[savetempsize]) {
 }
 
 void savescenario(simstate &s) {
-    if (s.savetemp[0] == '\0') {
-        std::fprintf(stderr, "flyby: cannot save: every scenario name of this run is used\n");
-        showstatus("cannot save: every scenario name of this run is used");
-        return;
-    }
-    std::snprintf(s.fname, sizeof s.fname, "orbisav%s", s.savetemp);
+    removestaletemps();
     const scenariorecord record = {s.startx, s.starty, s.planets};
     unsigned char bytes[scenariomaxbytes];
     const std::size_t size = encodescenario(record, bytes);
-    int error = 0;
-    if (!writescenario(s.fname, bytes, size, error)) {
+    for (;;) {
+        if (s.savetemp[0] == '\0') {
+            std::fprintf(stderr, "flyby: cannot save: every scenario name of this run is used\n");
+            showstatus("cannot save: every scenario name of this run is used");
+            return;
+        }
+        std::snprintf(s.fname, sizeof s.fname, "orbisav%s", s.savetemp);
+        int error = 0;
+        if (writescenario(s.fname, bytes, size, error)) {
+            char saved[sizeof s.fname + 8];
+            std::snprintf(saved, sizeof saved, "saved %s", s.fname);
+            showstatus(saved);
+            advancesuffix(s.savetemp);
+            return;
+        }
         scenariomessage("save", s.fname, error);
-        return;
+        if (!skipsname(error)) {
+            return;
+        }
+        advancesuffix(s.savetemp);
     }
-    char saved[sizeof s.fname + 8];
-    std::snprintf(saved, sizeof saved, "saved %s", s.fname);
-    showstatus(saved);
-    advancesuffix(s.savetemp);
 }
 
 void loadscenario(simstate &s) {
     cleardevice();
     writetext("Load what file?");
-    if (!readline(s.fname, fnamesize)) {
+    const lineend end = readline(s.fname, fnamesize);
+    if (end == lineend::closed) {
         return; // the window was closed mid-name: the run ends, open nothing
     }
+    if (end == lineend::toolong) {
+        // Its first characters would name another file.
+        char line[64];
+        std::snprintf(line, sizeof line, "cannot load: name longer than %d characters",
+                      fnamesize - 1);
+        std::fprintf(stderr, "flyby: %s\n", line);
+        showstatus(line);
+        return;
+    }
 
+    // The file system's names are UTF-8; the typed ones are what the
+    // console font shows.
+    char name[3 * fnamesize];
+    cp437toutf8(s.fname, name, sizeof name);
     unsigned char bytes[scenariomaxbytes];
     std::size_t size = 0;
     int error = 0;
-    if (!readscenariofile(s.fname, bytes, size, error)) {
-        scenariomessage("load", s.fname, error);
+    if (!readscenariofile(name, bytes, size, error)) {
+        scenariomessage("load", name, error);
         return;
     }
     scenariorecord record;

@@ -17,3 +17,7 @@ struct displaystate {
 };
 
 extern displaystate display;
+
+// Closes the run (closerun) once one of the signals that end it came: called
+// on every poll and key wait.
+void closeonsignal();

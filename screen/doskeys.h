@@ -1,6 +1,6 @@
 // What a DOS keyboard read gives for the keys that have no character, and
-// the character set its characters come in: pure tables that every driver
-// maps its platform's key events onto.
+// its typematic's timing: pure tables that every driver maps its platform's
+// key events onto (the character set is code page 437, in driver.h).
 #pragma once
 
 #include <cstdint>
@@ -69,13 +69,3 @@ constexpr const scancoderow &scancodes(scankeyname key) {
 // first repeat, then 10.9 repeats a second.
 constexpr double typematicdelay = 0.5;
 constexpr double typematicrate = 10.9;
-
-// The code page 437 code of a character, or 0 when it has none.
-std::uint8_t cp437(char32_t c);
-
-// Decodes one UTF-8 character at *p and moves p past it; malformed bytes
-// decode as U+FFFD, which has no code.
-char32_t nextutf8(const unsigned char *&p);
-
-// The codes of UTF-8 text, characters without a code left out; at most max.
-int textcodes(const char *text, std::uint8_t *codes, int max);

@@ -62,3 +62,26 @@ const rasterpixels &raster();
 
 // When out is set, every display call is written to it, one line a call.
 void settrace(std::FILE *out);
+
+// Code page 437, the console font's and the DOS keyboard's character set: the
+// code of a character (32..126, 128..255), or 0 when it has none.
+std::uint8_t cp437code(char32_t c);
+
+// Decodes one UTF-8 character at *p and moves p past it; malformed bytes
+// decode as U+FFFD, which has no code. p must not point at the terminating
+// zero.
+char32_t nextutf8(const unsigned char *&p);
+
+// SIGTERM, SIGHUP and SIGINT end the run as a key without a command does,
+// through the run's own end: a save under way finishes (or removes its
+// temporary file) first, the screen is closed and the exit status is the
+// run's. The handlers only note the signal; the screen layer closes the run
+// (closerun) at the next poll or key wait. The programs install them once,
+// before the driver opens: a window library that installs handlers of its
+// own only where none are set then leaves these. SA_RESTART: a save's write
+// goes on.
+void catchendsignals();
+
+// True once one of those signals came. A driver that waits for a key itself
+// returns from the wait then.
+bool endsignalled();

@@ -63,6 +63,7 @@ void showstatus(const char *text) {
 
 bool polldriver() {
     display.driver->poll();
+    closeonsignal();
     if (keyqueue.pollcountdown < 1) {
         keyqueue.pollcountdown = 1;
     }
@@ -100,11 +101,13 @@ namespace {
 constexpr int closedcode = -1;
 
 int takekey(bool inlinput) {
+    closeonsignal(); // before the keys that wait: they are not read then
     while (!keybuffered()) {
         if (display.quitting) {
             return closedcode;
         }
         display.driver->waitkey(inlinput);
+        closeonsignal();
     }
     keybuffer &k = keyqueue;
     const int code = k.code[k.head];
@@ -118,14 +121,17 @@ int readkey() {
     return takekey(false);
 }
 
-bool readline(char *buf, int size) {
+lineend readline(char *buf, int size) {
     int length = 0;
+    int dropped = 0; // characters typed past the buffer: neither stored nor echoed
     int code = 0;
     while ((code = takekey(true)) != '\r' && code != closedcode) {
         if (code == 0) {
             takekey(true); // the second code of a key without a character
         } else if (code == '\b') {
-            if (length > 0) {
+            if (dropped > 0) {
+                --dropped; // erases one that was never shown
+            } else if (length > 0) {
                 --length;
                 writetext("\b");
             }
@@ -133,8 +139,13 @@ bool readline(char *buf, int size) {
             const char echo[2] = {static_cast<char>(code), '\0'};
             buf[length++] = echo[0];
             writetext(echo);
+        } else if (code >= ' ') {
+            ++dropped;
         }
     }
     buf[length] = '\0';
-    return code != closedcode;
+    if (code == closedcode) {
+        return lineend::closed;
+    }
+    return dropped > 0 ? lineend::toolong : lineend::enter;
 }

@@ -7,6 +7,8 @@
 
 #include "screen/keyqueue.h"
 
+#include <cstddef>
+
 struct screendriver;
 
 // Display operations.
@@ -46,8 +48,21 @@ void writetext(const char *text);
 // driver with no place for it ignores it. Not a display call: no trace.
 void showstatus(const char *text);
 
+// How a line read ended.
+enum class lineend {
+    enter,   // the line is in buf
+    toolong, // Enter came after more characters than buf holds: buf has the first size-1
+    closed,  // the run was closed before Enter: buf holds what was typed so far
+};
+
 // Reads one line with echo until Enter into buf (at most size-1 characters,
 // terminated); Backspace erases. Further characters are neither stored nor
-// echoed. False when the run was closed before Enter: buf holds what was
-// typed so far.
-bool readline(char *buf, int size);
+// echoed, but the line is then too long.
+lineend readline(char *buf, int size);
+
+// The UTF-8 form of text in code page 437, the console's character set, in
+// which readline gives what was typed: how the file system names it. Into
+// out, zero-terminated, at most size bytes with the zero (a character with
+// no room is left off with all after it); each code takes at most 3 bytes,
+// codes below 128 stay as they are. Returns the length without the zero.
+std::size_t cp437toutf8(const char *text, char *out, std::size_t size);

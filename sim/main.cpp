@@ -1,5 +1,6 @@
 // flyby: the flight in a desktop window.
 #include "files/finishstdout.h"
+#include "screen/driver.h"
 #include "screen/window/window.h"
 #include "sim/runloop.h"
 
@@ -114,6 +115,7 @@ int main(int argc, char **argv) {
         return finishstdout("flyby");
     }
     options o{{}, std::time(nullptr), {}};
+    catchendsignals(); // before SDL's own handlers, which then stay out
     std::string error;
     if (!parse(argc, argv, o, error)) {
         std::fprintf(stderr, "flyby: %s (see flyby --help)\n", error.c_str());

@@ -11,8 +11,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -274,15 +279,29 @@ TEST_F(Scenario, ALoadThatCannotReadChangesNothing) {
     fs::create_directory("adirectory");
     writefile("locked", {1, 0, 2, 0, 0, 0});
     fs::permissions("locked", fs::perms::none);
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, "socket");
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    fs::create_symlink("pipe", "linktopipe");
     struct {
         const char *name, *reason;
     } const cases[] = {
         {"missing", "No such file or directory"},
         {"adirectory", "Is a directory"},
         {"locked", "Permission denied"},
+        {"pipe", "not a regular file"}, // a FIFO with no writer: opening it would wait for one
+        {"linktopipe", "not a regular file"},
+        {"socket", "not a regular file"},
+        {"/dev/null", "not a regular file"}, // a device reads as an empty file
     };
     const std::string after = " steps:40";
     const scriptedrun reference = runscript("steps:40 key:54 key:13" + after, {"4"}, 99);
+    // A load that waits for ever is a failure too.
+    const auto oldalarm = std::signal(SIGALRM, SIG_DFL);
+    alarm(20);
     for (const auto &c : cases) {
         if (std::string(c.name) == "locked" && geteuid() == 0) {
             continue; // the superuser reads it anyway
@@ -294,17 +313,39 @@ TEST_F(Scenario, ALoadThatCannotReadChangesNothing) {
         EXPECT_TRUE(samestate(r.state, reference.state))
             << c.name << ": the same flight as if Enter had come, and no random value drawn";
     }
+    alarm(0);
+    std::signal(SIGALRM, oldalarm);
+    close(listener);
 }
 
 TEST_F(Scenario, TypedNamesTakeAtMost159CharactersAndBackspaceErases) {
     writefile(std::string(159, 'n'), {11, 0, 22, 0, 0, 0});
     std::string err;
-    const scriptedrun longname = run("key:76 text:" + std::string(200, 'n'), {"5"}, err);
+    const scriptedrun exact = run("key:76 text:" + std::string(159, 'n'), {"5"}, err);
     EXPECT_EQ(err, "");
-    EXPECT_EQ(std::string(longname.state.fname), std::string(159, 'n'));
-    EXPECT_EQ(longname.state.startx, 11) << "the 159-character name was loaded";
+    EXPECT_EQ(exact.state.startx, 11) << "a name of 159 characters loads";
+
+    const std::string after = " steps:30";
+    const scriptedrun reference = runscript("steps:10 key:13" + after, {"5"});
+    const scriptedrun longname =
+        run("steps:10 key:76 text:" + std::string(160, 'n') + after, {"5"}, err);
+    EXPECT_EQ(err, "flyby: cannot load: name longer than 159 characters\n")
+        << "its first 159 characters name another file";
+    EXPECT_TRUE(samestate(longname.state, reference.state)) << "nothing changes";
     const std::vector<std::string> lines = tracelines(longname.trace);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "text n"), 159) << "the rest is not echoed";
+
+    // Backspace erases the characters that were not taken first.
+    std::string keys = "key:76";
+    for (int i = 0; i < 165; ++i) {
+        keys += " key:110";
+    }
+    for (int i = 0; i < 6; ++i) {
+        keys += " key:8";
+    }
+    const scriptedrun erasedlong = run(keys + " key:13", {"5"}, err);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(erasedlong.state.startx, 11);
 
     writefile("ab", {33, 0, 44, 0, 0, 0});
     const scriptedrun erased = run("key:108 key:120 key:8 text:ab", {"5"}, err);
@@ -404,4 +445,145 @@ TEST_F(Scenario, RoundTripThroughFlybyHeadless) {
         }
     }
     EXPECT_LT(randomcolours, steps);
+}
+
+TEST_F(Scenario, ANameHeldByADirectoryOrAFIFOIsSkipped) {
+    fs::create_directory("orbisavB");
+    ASSERT_EQ(mkfifo("orbisavC", 0600), 0);
+    std::string err;
+    const scriptedrun r = run("key:83 key:83 key:83", {"5"}, err);
+    EXPECT_EQ(err, "flyby: cannot save \"orbisavB\": Is a directory\n"
+                   "flyby: cannot save \"orbisavC\": not a regular file\n");
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"orbisavA", "orbisavB", "orbisavC",
+                                                      "orbisavD", "orbisavE"}));
+    EXPECT_TRUE(fs::is_directory("orbisavB"));
+    EXPECT_TRUE(fs::is_fifo("orbisavC"));
+    EXPECT_EQ(fs::file_size("orbisavE"), 36u);
+    EXPECT_STREQ(r.state.savetemp, "F");
+}
+
+namespace {
+
+fs::perms permissions(const char *name) {
+    return fs::status(name).permissions() & fs::perms::mask;
+}
+
+// Runs body as an ordinary user ("nobody") when the test runs as the
+// superuser, whom no permission stops; as the test's own user otherwise.
+// Only the effective ids change, and back: in this process, since a forked
+// child hangs under qemu-user, which runs the cross-built suite. body's
+// stderr is returned; what it returned is in status.
+template <class body> std::string asordinaryuser(body &&run, int &status) {
+    const bool superuser = geteuid() == 0;
+    if (superuser && (setegid(65534) != 0 || seteuid(65534) != 0)) {
+        ADD_FAILURE() << "cannot become nobody";
+        return {};
+    }
+    stderrcapture capture;
+    status = run();
+    std::string err = capture.text();
+    if (superuser && (seteuid(0) != 0 || setegid(0) != 0)) {
+        ADD_FAILURE() << "cannot become the superuser again";
+    }
+    return err;
+}
+
+} // namespace
+
+TEST_F(Scenario, ASaveKeepsTheOldFilesPermissionsAndNeverReplacesAReadOnlyOne) {
+    writefile("orbisavA", {'o', 'l', 'd'});
+    writefile("orbisavB", {'o', 'l', 'd'});
+    fs::permissions("orbisavA", fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions("orbisavB",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const mode_t oldmask = umask(022);
+    std::string err;
+    run("key:83 key:83 key:83", {"5"}, err);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(permissions("orbisavA"), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(permissions("orbisavB"),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(permissions("orbisavC"), fs::perms::owner_read | fs::perms::owner_write |
+                                           fs::perms::group_read | fs::perms::others_read)
+        << "a new file as the umask has it";
+    EXPECT_EQ(fs::file_size("orbisavA"), 36u);
+    umask(oldmask);
+
+    // A read-only file in a directory anyone may write: renaming over it
+    // would be allowed, writing it is not.
+    fs::permissions(dir, fs::perms::all);
+    writefile("orbisavD", {'o', 'l', 'd'});
+    fs::permissions("orbisavD",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    int status = 0;
+    err = asordinaryuser(
+        [] {
+            static simstate s;
+            std::strcpy(s.savetemp, "D");
+            savescenario(s);
+            return std::strcmp(s.savetemp, "D") == 0 ? 0 : 1;
+        },
+        status);
+    EXPECT_EQ(status, 0) << "the suffix stays: the file may be made writable";
+    EXPECT_EQ(err, "flyby: cannot save \"orbisavD\": Permission denied\n");
+    EXPECT_EQ(readfile("orbisavD"), (bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(entries(dir),
+              (std::vector<std::string>{"orbisavA", "orbisavB", "orbisavC", "orbisavD"}))
+        << "no temporary file";
+}
+
+TEST_F(Scenario, ASaveRemovesTheTemporaryFilesOfDeadRuns) {
+    // A process that has ended: its id is free now. Spawned, not forked:
+    // a forked child hangs under qemu-user.
+    pid_t dead = 0;
+    char truename[] = "true";
+    char *const argv[] = {truename, nullptr};
+    ASSERT_EQ(posix_spawnp(&dead, "true", nullptr, nullptr, argv, environ), 0);
+    waitpid(dead, nullptr, 0);
+    const std::string d = std::to_string(dead), me = std::to_string(getpid());
+    const std::vector<std::string> stale = {".orbisavA." + d + ".0.tmp",
+                                            ".orbisavQZ." + d + ".17.tmp"};
+    const std::vector<std::string> kept = {
+        ".orbisavB." + me + ".0.tmp", // a run that is running
+        ".orbisavC.1.0.tmp",          // init's
+        ".orbisav." + d + ".0.tmp",   // no suffix
+        ".orbisavc." + d + ".0.tmp",  // not a suffix saves use
+        ".orbisavD." + d + ".0.tmp~", ".orbisavD." + d + ".tmp",   "orbisavE." + d + ".0.tmp",
+        ".orbisavF.0" + d + ".0.tmp", ".orbisavG." + d + ".x.tmp",
+    };
+    for (const std::string &name : stale) {
+        writefile(name, {1});
+    }
+    for (const std::string &name : kept) {
+        writefile(name, {1});
+    }
+    fs::create_directory(".orbisavH." + d + ".0.tmp"); // not a file
+    std::string err;
+    run("key:83", {"5"}, err);
+    EXPECT_EQ(err, "");
+    std::vector<std::string> expected = kept;
+    expected.push_back(".orbisavH." + d + ".0.tmp");
+    expected.push_back("orbisavA");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries(dir), expected);
+}
+
+TEST_F(Scenario, TypedNamesAreCodePage437AndOpenInUTF8) {
+    writefile("caf\xc3\xa9", {11, 0, 22, 0, 0, 0});
+    writefile("caf\x82", {33, 0, 44, 0, 0, 0});
+    std::string err;
+    // é is 130 (0x82) in code page 437, as the window's keyboard gives it.
+    for (const char *keys :
+         {"key:76 key:99 key:97 key:102 key:130 key:13", "key:76 text:caf\x82"}) {
+        const scriptedrun r = run(keys, {"5"}, err);
+        EXPECT_EQ(err, "") << keys;
+        EXPECT_EQ(r.state.startx, 11) << keys;
+        EXPECT_STREQ(r.state.fname, "caf\x82") << keys << ": kept as typed";
+        const std::vector<std::string> lines = tracelines(r.trace);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "text \\x82"), lines.end())
+            << keys << ": the console font's é is echoed";
+    }
+    const scriptedrun missing = run("key:76 text:na\x8bve", {"5"}, err);
+    EXPECT_EQ(err, "flyby: cannot load \"na\xc3\xafve\": No such file or directory\n")
+        << "reported in UTF-8, never as the code page 437 byte";
 }

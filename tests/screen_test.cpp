@@ -175,7 +175,7 @@ TEST(ScreenClosed, ReadsSayTheRunWasClosed) {
     registerbgidriver(&closing);
     initgraph(9, 2, "");
     char line[8] = "zzzzzzz";
-    EXPECT_FALSE(readline(line, sizeof line)) << "no Enter came";
+    EXPECT_EQ(readline(line, sizeof line), lineend::closed) << "no Enter came";
     EXPECT_STREQ(line, "ab") << "what was typed stays";
     EXPECT_EQ(readkey(), -1);
     EXPECT_TRUE(keywaiting()) << "the flight stops to read the close";

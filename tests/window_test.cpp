@@ -505,6 +505,16 @@ TEST_F(ManagedWindow, FullScreenAndBackShowTheWholePicture) {
     fullscreenandback();
 }
 
+TEST_F(Window, AHangupEndsTheRun) {
+    kill(flyby, SIGHUP);
+    EXPECT_EQ(ended(), 0);
+}
+
+TEST_F(Window, ATerminateSignalEndsTheRun) {
+    kill(flyby, SIGTERM);
+    EXPECT_EQ(ended(), 0);
+}
+
 TEST(WindowlessRun, NoDisplayIsAOneLineErrorAndStatus1) {
     const std::string errfile = ::testing::TempDir() + "flyby-nodisplay.err";
     unsetenv("DISPLAY");

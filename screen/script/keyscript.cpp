@@ -18,9 +18,15 @@ struct scriptplayer {
     const keyscript *script;
     std::size_t next;   // token to play
     std::size_t offset; // characters of a text token already typed
+    long long left;     // key tests of a long steps token still to hand out
 };
 
 scriptplayer player;
+
+// The most key tests handed out at one poll, so that a long steps token
+// still comes back to the screen layer now and then: a signal ends it within
+// a fraction of a second.
+constexpr long long stepslice = 1LL << 20;
 
 constexpr int escapecode = 27;
 constexpr int entercode = 13;
@@ -64,7 +70,17 @@ void play(bool inlinput) {
 
 void openheadless() {}
 void pollscript() {
-    play(false);
+    if (player.left == 0) {
+        play(false);
+        // A steps token set the countdown (a poll that found a key leaves it
+        // spent): a long one is handed out a slice at a time.
+        player.left = pollcountdownleft() > stepslice ? pollcountdownleft() : 0;
+    }
+    if (player.left > 0) {
+        const long long now = player.left < stepslice ? player.left : stepslice;
+        player.left -= now;
+        setpollcountdown(now); // this test is the first of them
+    }
 }
 void waitscript(bool inlinput) {
     play(inlinput);
@@ -100,6 +116,6 @@ bool parsekeyscript(const std::string &source, keyscript &script, std::string &e
 }
 
 const screendriver *scripteddriver(const keyscript &script) {
-    player = {&script, 0, 0};
+    player = {&script, 0, 0, 0};
     return &headless;
 }

@@ -1,6 +1,9 @@
+// The browser's keys (KeyboardEvent key, code and modifiers) as the DOS keyboard
+// gives them.
 #include "screen/web/webkeys.h"
 
 #include "screen/doskeys.h"
+#include "screen/driver.h"
 
 #include <cstring>
 
@@ -120,7 +123,7 @@ int browserkeys(const char *key, const char *code, unsigned mods, std::uint8_t c
         if (mods & (keyctrl | keyalt)) {
             return 0;
         }
-        const std::uint8_t dos = cp437(c);
+        const std::uint8_t dos = cp437code(c);
         return dos ? one(dos, codes) : 0;
     }
     for (const namedkey &k : keypadkeys) {

@@ -15,7 +15,6 @@ namespace {
 char fault[160];
 std::atomic<bool> claimed, faulted; // fault is being written, has been written
 std::atomic<bool> lost;
-volatile std::sig_atomic_t hangup;
 
 void note(const char *text) {
     if (!claimed.exchange(true)) {
@@ -59,10 +58,6 @@ void xioexit(Display * /*x*/, void * /*data*/) {
 }
 #endif
 
-void onhangup(int) {
-    hangup = 1;
-}
-
 } // namespace
 
 void watchfaults(SDL_Window *window) {
@@ -77,13 +72,11 @@ void watchfaults(SDL_Window *window) {
 #else
     (void)window;
 #endif
-    struct sigaction action {};
-    action.sa_handler = onhangup;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGHUP, &action, nullptr);
     // A write to a server that has gone would end the process with SIGPIPE
     // before Xlib could report the broken connection.
+    struct sigaction action {};
     action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
     sigaction(SIGPIPE, &action, nullptr);
 }
 
@@ -93,8 +86,4 @@ const char *windowfault() {
 
 bool connectionlost() {
     return lost;
-}
-
-bool hungup() {
-    return hangup != 0;
 }

@@ -1,5 +1,5 @@
-// What ends a window run from outside: the X server lost or refusing a
-// request, and the terminal hanging up. Each is noted here and the driver
+// What ends a window run from outside with a failure: the X server lost or
+// refusing a request. Each is noted here and the driver
 // ends the run through its normal path (the frame thread joined, the window
 // closed as far as it still can be).
 #pragma once
@@ -9,7 +9,7 @@
 #include <csetjmp>
 
 // Installs the handlers for the window's X connection (none on other window
-// systems) and for SIGHUP.
+// systems); a broken pipe to the server is then reported, not a signal.
 void watchfaults(SDL_Window *window);
 
 // Why the run must end with a failure, or null: one line, no newline.
@@ -17,9 +17,6 @@ const char *windowfault();
 
 // The X connection is gone: nothing more may be asked of it.
 bool connectionlost();
-
-// SIGHUP came: the run ends as if the window were closed.
-bool hungup();
 
 // Where this thread goes when its X connection breaks inside a call: Xlib
 // and SDL cannot go on from there (they read replies that never came), so

@@ -1,5 +1,7 @@
 #include "screen/window/keymap.h"
 
+#include "screen/driver.h"
+
 namespace {
 
 // The keys without a character, by the DOS key they stand for.
@@ -31,6 +33,17 @@ constexpr scankey keypadkeys[] = {
     {SDL_SCANCODE_KP_3, scankeyname::kp3},           {SDL_SCANCODE_KP_0, scankeyname::kp0},
     {SDL_SCANCODE_KP_PERIOD, scankeyname::kpperiod},
 };
+
+int textcodes(const char *text, std::uint8_t codes[maxeventcodes]) {
+    int count = 0;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+         *p && count < maxeventcodes;) {
+        if (const std::uint8_t code = cp437code(nextutf8(p))) {
+            codes[count++] = code;
+        }
+    }
+    return count;
+}
 
 std::uint8_t withmodifiers(const scankey &key, Uint16 mod) {
     const scancoderow &k = scancodes(key.name);
@@ -106,7 +119,7 @@ int doskeys(keyboardstate &state, const SDL_Event &event, std::uint8_t codes[max
         if (state.desktoprepeat) {
             return 0;
         }
-        const int count = textcodes(event.text.text, codes, maxeventcodes);
+        const int count = textcodes(event.text.text, codes);
         holdcodes(state, codes, count);
         return count;
     }

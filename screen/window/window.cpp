@@ -127,7 +127,7 @@ void pushcodes(const std::uint8_t *codes, int count) {
 // Handles one event; true when the whole window must be drawn again.
 bool handle(const SDL_Event &event) {
     switch (event.type) {
-    case SDL_QUIT: // the close button, or SIGINT through SDL's handler
+    case SDL_QUIT: // the close button
         closerun();
         return false;
     case SDL_WINDOWEVENT:
@@ -197,9 +197,9 @@ int waittime(double now) {
     return left <= 0 ? 0 : std::min(waitslice, static_cast<int>(left) + 1);
 }
 
-// A fault or a hangup ends the run; true when it has.
+// A fault or an end signal ends the run; true when it has.
 bool endedfromoutside() {
-    if (!windowfault() && !hungup()) {
+    if (!windowfault() && !endsignalled()) {
         return false;
     }
     if (!runclosed()) {

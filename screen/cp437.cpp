@@ -1,10 +1,10 @@
-// The DOS character set and text decoding that every driver's keyboard uses.
-#include "screen/doskeys.h"
+// The code page 437 table, both ways.
+#include "screen/driver.h"
+#include "screen/screen.h"
 
 namespace {
 
-// Unicode code points of code page 437's upper half (128..255), the
-// character set the console font and the DOS keyboard use.
+// Unicode code points of code page 437's upper half (128..255).
 constexpr char32_t cp437upper[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
     0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
@@ -21,7 +21,7 @@ constexpr char32_t cp437upper[128] = {
 
 } // namespace
 
-std::uint8_t cp437(char32_t c) {
+std::uint8_t cp437code(char32_t c) {
     if (c >= 0x20 && c < 0x7F) {
         return static_cast<std::uint8_t>(c);
     }
@@ -33,8 +33,6 @@ std::uint8_t cp437(char32_t c) {
     return 0;
 }
 
-// Decodes one UTF-8 character at *p and moves p past it; malformed bytes
-// decode as U+FFFD, which has no code.
 char32_t nextutf8(const unsigned char *&p) {
     const unsigned char lead = *p++;
     int more = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
@@ -51,13 +49,31 @@ char32_t nextutf8(const unsigned char *&p) {
     return c;
 }
 
-int textcodes(const char *text, std::uint8_t *codes, int max) {
-    int count = 0;
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
-         *p && count < max;) {
-        if (const std::uint8_t code = cp437(nextutf8(p))) {
-            codes[count++] = code;
+std::size_t cp437toutf8(const char *text, char *out, std::size_t size) {
+    std::size_t length = 0;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; ++p) {
+        const char32_t c = *p < 0x80 ? *p : cp437upper[*p - 0x80];
+        unsigned char bytes[3];
+        std::size_t count = 0;
+        if (c < 0x80) {
+            bytes[count++] = static_cast<unsigned char>(c);
+        } else if (c < 0x800) {
+            bytes[count++] = static_cast<unsigned char>(0xC0 | (c >> 6));
+            bytes[count++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        } else {
+            bytes[count++] = static_cast<unsigned char>(0xE0 | (c >> 12));
+            bytes[count++] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            bytes[count++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        }
+        if (length + count >= size) {
+            break;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            out[length++] = static_cast<char>(bytes[i]);
         }
     }
-    return count;
+    if (size > 0) {
+        out[length] = '\0';
+    }
+    return length;
 }
