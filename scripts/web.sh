@@ -43,8 +43,10 @@ start_web() {
     fi
     ensure_packages $web_test_packages || web_skipped="chromium cannot be installed here"
     {
-        if build_web; then echo 0; else echo 1; fi >"$here/build-web.status"
-    } >"$here/build-web.log" 2>&1 &
+        local built=0
+        build_web >"$here/build-web.log" 2>&1 || built=1
+        echo $built >"$here/build-web.status"
+    } &
     web_building=yes
 }
 
