@@ -25,12 +25,13 @@ start_web_tests # against build/flyby-headless, in the background
 
 # The software extended type, on x86-64 and on aarch64 (no x87 there), in
 # lean trees built side by side in the background while the rest runs; each
-# must fly the same traces and pictures as build/.
+# must fly the same traces and pictures as build/. They leave out the window,
+# which flies the same run loop as flyby-headless.
 cross=yes
 ensure_packages $cross_packages || cross=no
 softtree() {
     build_tree build-soft -DCMAKE_BUILD_TYPE=Release -DFLYBY_TESTS=ON -DFLYBY_BENCH=OFF \
-        -DFLYBY_SOFT_EXTENDED=ON -DFLYBY_WERROR=ON &&
+        -DFLYBY_WINDOW=OFF -DFLYBY_SOFT_EXTENDED=ON -DFLYBY_WERROR=ON &&
         (cd "$here/build-soft" && ctest --output-on-failure --timeout 300 -j "$(nproc)") &&
         "$here/scripts/sametraces.sh" "$here/build/flyby-headless" "$here/build-soft/flyby-headless"
 }
