@@ -193,8 +193,14 @@
     }
     const mods = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
                  (event.metaKey ? 8 : 0);
-    const read = Module.ccall('flybykeydown', 'number', ['string', 'string', 'number', 'number'],
-                              [event.key, event.code, mods, event.repeat ? 1 : 0]);
+    // Called directly, not through ccall: while the run is suspended ccall
+    // takes any call for one that suspends it, and gives a promise in place
+    // of the answer.
+    const stack = Module.stackSave();
+    const read = Module._flybykeydown(Module.allocateUTF8OnStack(event.key),
+                                      Module.allocateUTF8OnStack(event.code), mods,
+                                      event.repeat ? 1 : 0);
+    Module.stackRestore(stack);
     if (read) {
       if (!browserkeys.has(event.key)) {
         event.preventDefault();

@@ -107,6 +107,28 @@ describe('the keyboard', () => {
     await page.close();
   });
 
+  it('keeps from the browser only the keys flyby reads', async () => {
+    const page = await livepage({n: '5', clock: '1000'});
+    await page.keyboard.press('KeyL'); // at the prompt every key below leaves the run going
+    const kept = await page.evaluate(() => {
+      const cases = [
+        ['a', 'KeyA', {}], ['Tab', 'Tab', {}], ['c', 'KeyC', {ctrlKey: true}],
+        ['ArrowUp', 'ArrowUp', {}], ['F5', 'F5', {}], ['Shift', 'ShiftLeft', {shiftKey: true}],
+        ['t', 'KeyT', {metaKey: true}], ['1', 'Digit1', {ctrlKey: true}],
+      ];
+      return cases.map(([key, code, mods]) => {
+        const event = new KeyboardEvent('keydown', {key, code, cancelable: true, ...mods});
+        window.dispatchEvent(event);
+        return [key, event.defaultPrevented];
+      });
+    });
+    // F5 is read and still reloads, as F11 and F12 still do theirs.
+    assert.deepEqual(kept, [['a', true], ['Tab', true], ['c', true], ['ArrowUp', true],
+                            ['F5', false], ['Shift', false], ['t', false], ['1', false]]);
+    assert.equal(await page.title(), 'flyby - unpaced');
+    await page.close();
+  });
+
   it('starts at the window\'s pace and paces with the mouse wheel, as the title shows',
      async () => {
     const page = await openpage({n: '5', clock: '1000'});
