@@ -24,7 +24,7 @@ target_link_libraries(flyby-web PRIVATE flyby_headless_options flyby_sim flyby_s
 target_link_options(flyby-web PRIVATE
   -sASYNCIFY -sASYNCIFY_IMPORTS=[flybyyield,flybywaitevent] -sASYNCIFY_STACK_SIZE=65536
   -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sINITIAL_MEMORY=33554432
-  -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,ccall,UTF8ToString,addRunDependency,removeRunDependency,stackSave,stackRestore,allocateUTF8OnStack] -lidbfs.js
+  -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,UTF8ToString,addRunDependency,removeRunDependency,stackSave,stackRestore,allocateUTF8OnStack] -lidbfs.js
   --js-library ${web_library})
 
 # The page's own files beside flyby.js, copied again whenever one changes.

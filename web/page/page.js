@@ -174,6 +174,21 @@
     }
   }
 
+  // Calls the driver with strings on the C stack. Not ccall: while the run
+  // is suspended, ccall takes every call for one that suspended it, answers
+  // a promise in place of the result and frees its stack only when the run
+  // ends.
+  function withstrings(texts, call) {
+    const stack = Module.stackSave();
+    try {
+      return call.apply(null, texts.map(function (text) {
+        return Module.allocateUTF8OnStack(text);
+      }));
+    } finally {
+      Module.stackRestore(stack);
+    }
+  }
+
   // Keys flyby reads that still do what the browser does with them.
   const browserkeys = new Set(['F5', 'F11', 'F12']);
 
@@ -193,14 +208,9 @@
     }
     const mods = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
                  (event.metaKey ? 8 : 0);
-    // Called directly, not through ccall: while the run is suspended ccall
-    // takes any call for one that suspends it, and gives a promise in place
-    // of the answer.
-    const stack = Module.stackSave();
-    const read = Module._flybykeydown(Module.allocateUTF8OnStack(event.key),
-                                      Module.allocateUTF8OnStack(event.code), mods,
-                                      event.repeat ? 1 : 0);
-    Module.stackRestore(stack);
+    const read = withstrings([event.key, event.code], function (key, code) {
+      return Module._flybykeydown(key, code, mods, event.repeat ? 1 : 0);
+    });
     if (read) {
       if (!browserkeys.has(event.key)) {
         event.preventDefault();
@@ -210,13 +220,13 @@
   });
   window.addEventListener('keyup', function (event) {
     if (running) {
-      Module.ccall('flybykeyup', null, ['string'], [event.code]);
+      withstrings([event.code], Module._flybykeyup);
     }
   });
   stage.addEventListener('wheel', function (event) {
     event.preventDefault();
     if (running && event.deltaY !== 0) {
-      Module.ccall('flybywheel', null, ['number'], [event.deltaY > 0 ? 1 : -1]);
+      Module._flybywheel(event.deltaY > 0 ? 1 : -1);
       wake();
     }
   }, {passive: false});

@@ -69,8 +69,13 @@ describe('the keyboard', () => {
     await page.keyboard.press('Digit6');
     await new Promise((resolve) => setTimeout(resolve, 200));
     await page.keyboard.press('KeyS');
-    await page.waitForFunction(() => document.querySelector('#files a')?.textContent === 'orbisavA',
-                               {polling: 50});
+    // The note comes once the save is done. (The store may hold an orbisavA
+    // from an earlier test, so its link says nothing; and while the save
+    // syncs the store the run is suspended before the redraw a key is
+    // followed by, which the replay has.)
+    await page.waitForFunction(
+        () => /saved orbisavA/.test(document.getElementById('messages').textContent),
+        {polling: 50});
     const [raster, link] = await page.evaluate(() => [Array.from(window.flybyRaster()),
                                                       window.flybyLink()]);
     const keys = new URL(link).searchParams.get('keys');
