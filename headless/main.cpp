@@ -5,7 +5,11 @@
 #include "headless/keysfile.h"
 #include "headless/options.h"
 #include "screen/driver.h"
+#include "screen/gif/gifdriver.h"
+#include "screen/gif/gifwriter.h"
 #include "screen/pngfile.h"
+#include "screen/record.h"
+#include "screen/replay/player.h"
 #include "screen/script/keyscript.h"
 #include "sim/runloop.h"
 
@@ -24,6 +28,19 @@ int fail(const std::string &file, const std::string &reason) {
 
 int fail(const std::string &file, int error) {
     return fail(file, std::strerror(error));
+}
+
+// The flight steps a key script and a replay ask for: how long a render
+// will take.
+long long plannedsteps(const keyscript &script, const replaylog &log) {
+    long long steps = 0;
+    for (const scriptstep &step : script) {
+        steps += step.what == scriptstep::kind::steps ? step.count : 0;
+    }
+    for (const replayevent &e : log.events) {
+        steps += e.steps;
+    }
+    return steps;
 }
 
 } // namespace
@@ -54,10 +71,24 @@ int main(int argc, char **argv) {
         return 2;
     }
 
-    // Both outputs are opened before the run, so that a name that cannot be
+    replaylog log;
+    if (options.replay) {
+        if (!readkeysfile(*options.replay, source, error)) {
+            return fail(*options.replay, error);
+        }
+        if (!readreplay(source, log, error)) {
+            std::fprintf(stderr, "flyby-headless: %s: %s\n", options.replay->c_str(),
+                         error.c_str());
+            return 2;
+        }
+        options.clock = log.clock;
+        options.args = log.args;
+    }
+
+    // The outputs are opened before the run, so that a name that cannot be
     // written fails at once rather than after a long flight. Until they are
     // put in place, every return leaves the files at their names as they were.
-    outfile trace, png;
+    outfile trace, png, gifout;
     if (options.trace) {
         if (const int failure = openout(trace, *options.trace)) {
             return fail(*options.trace, failure);
@@ -71,6 +102,11 @@ int main(int argc, char **argv) {
             return fail(*options.png, failure);
         }
     }
+    if (options.gif) {
+        if (const int failure = openout(gifout, *options.gif)) {
+            return fail(*options.gif, failure);
+        }
+    }
 
     std::vector<const char *> programargs = {"flyby"};
     for (const std::string &arg : options.args) {
@@ -80,24 +116,46 @@ int main(int argc, char **argv) {
     catchendsignals(); // the run ends as if the script ran out: the PNG and trace are written
     const std::time_t now =
         options.clock ? static_cast<std::time_t>(*options.clock) : std::time(nullptr);
-    const int status = runflyby(state, static_cast<int>(programargs.size()), programargs.data(),
-                                scripteddriver(script), now);
+    const int programargc = static_cast<int>(programargs.size());
+    const screendriver *driver = scripteddriver(script);
+    if (options.replay) {
+        driver = replaydriver(log, *options.replay, driver, replaypace::asfast);
+    }
+    if (options.gif) {
+        if (!opengif(gifout.file, options.framems, error)) {
+            return fail(*options.gif, error);
+        }
+        driver = gifdriver(driver, options.framesteps, plannedsteps(script, log));
+    }
+    if (options.record &&
+        !startrecording(options.record->c_str(), now, programargc, programargs.data(), error)) {
+        return fail(*options.record, error);
+    }
+    int status = runflyby(state, programargc, programargs.data(), driver, now);
     settrace(nullptr);
-
+    if (options.replay && replaydiverged()) {
+        status = 2;
+    }
+    if (options.record && !finishrecording(error)) {
+        return fail(*options.record, error);
+    }
     // A failed write is told by its errno (finishout), not by the encoder.
+    if (options.gif && !closegif(error) && gifout.error == 0) {
+        return fail(*options.gif, error);
+    }
     if (options.png && !writeraster(png.file, error) && png.error == 0) {
         return fail(*options.png, error);
     }
-    // Both are finished before either is put in place: a failure leaves
-    // both old files.
-    for (outfile *out : {&trace, &png}) {
+    // All are finished before any is put in place: a failure leaves all the
+    // old files.
+    for (outfile *out : {&trace, &png, &gifout}) {
         if (out->file) {
             if (const int failure = finishout(*out)) {
                 return fail(out->name, failure);
             }
         }
     }
-    for (outfile *out : {&trace, &png}) {
+    for (outfile *out : {&trace, &png, &gifout}) {
         if (const int failure = placeout(*out)) {
             return fail(out->name, failure);
         }

@@ -1,6 +1,7 @@
 // The command line of flyby-headless:
 //   flyby-headless [--clock SECONDS] [--keys SCRIPT | --keys-file FILE]
-//                  [--png FILE] [--trace FILE] [--] [ARG ...]
+//                  [--replay FILE] [--record FILE] [--png FILE] [--trace FILE]
+//                  [--gif FILE [--frame-steps N] [--frame-ms M]] [--] [ARG ...]
 #pragma once
 
 #include <optional>
@@ -13,6 +14,11 @@ struct headlessoptions {
     std::optional<std::string> keysfile;
     std::optional<std::string> png;
     std::optional<std::string> trace;
+    std::optional<std::string> replay; // a recorded run, played before the key script
+    std::optional<std::string> record;
+    std::optional<std::string> gif;
+    long long framesteps = 20000;  // flight steps between two frames of the GIF
+    long long framems = 40;        // how long each frame shows
     std::vector<std::string> args; // the program's own arguments
     bool help = false;
     bool version = false;

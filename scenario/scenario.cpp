@@ -6,6 +6,7 @@
 #include "screen/screen.h"
 #include "sim/runloop.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,23 @@ void scenariomessage(const char *verb, const char *name, int error) {
     showstatus(line);
 }
 
+// A load's disk read, in the shape the screen layer's file hook calls.
+bool loadfromdisk(const char *name, unsigned char *bytes, std::size_t capacity, std::size_t &size,
+                  int &error) {
+    unsigned char whole[scenariomaxbytes];
+    const bool read = readscenariofile(name, whole, size, error);
+    size = std::min(size, capacity);
+    std::memcpy(bytes, whole, size);
+    return read;
+}
+
+// A save's disk write, likewise. The temporary files that dead runs left go
+// first; a replay, which writes nothing, leaves them too.
+bool savetodisk(const char *name, const unsigned char *bytes, std::size_t size, int &error) {
+    removestaletemps();
+    return writescenario(name, bytes, size, error);
+}
+
 } // namespace
 
 void advancesuffix(char (&suffix)[savetempsize]) {
@@ -51,7 +69,6 @@ void advancesuffix(char (&suffix)[savetempsize]) {
 }
 
 void savescenario(simstate &s) {
-    removestaletemps();
     const scenariorecord record = {s.startx, s.starty, s.planets};
     unsigned char bytes[scenariomaxbytes];
     const std::size_t size = encodescenario(record, bytes);
@@ -63,7 +80,7 @@ void savescenario(simstate &s) {
         }
         std::snprintf(s.fname, sizeof s.fname, "orbisav%s", s.savetemp);
         int error = 0;
-        if (writescenario(s.fname, bytes, size, error)) {
+        if (savefile(s.fname, bytes, size, error, savetodisk)) {
             char saved[sizeof s.fname + 8];
             std::snprintf(saved, sizeof saved, "saved %s", s.fname);
             showstatus(saved);
@@ -102,7 +119,7 @@ void loadscenario(simstate &s) {
     unsigned char bytes[scenariomaxbytes];
     std::size_t size = 0;
     int error = 0;
-    if (!readscenariofile(name, bytes, size, error)) {
+    if (!loadfile(name, bytes, sizeof bytes, size, error, loadfromdisk)) {
         scenariomessage("load", name, error);
         return;
     }

@@ -14,6 +14,14 @@ struct displaystate {
     bool quitting;           // the user closed the program: every read says so
     const screendriver *driver;
     std::FILE *trace; // when set, every display call is written to it
+    // The count of key tests that found no key (flight steps), kept off the
+    // key test itself: it follows from the countdowns handed out.
+    long long spent;      // tests counted down by countdowns since replaced
+    long long lastset;    // the countdown as it was last set
+    long long truepolls;  // driver asks that found a key or the close
+    bool inpoll;          // a driver ask is under way: its test is not yet decided
+    long long stepsatkey; // failed tests at the latest key read
+    const fileserver *files;
 };
 
 extern displaystate display;

@@ -6,6 +6,7 @@
 
 #include "screen/keyqueue.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -44,13 +45,27 @@ inline bool keybufferroom() {
 }
 
 // Key tests to hand out before the driver is asked again.
-inline void setpollcountdown(long long tests) {
-    keyqueue.pollcountdown = tests;
-}
+void setpollcountdown(long long tests);
 
 inline long long pollcountdownleft() {
     return keyqueue.pollcountdown;
 }
+
+// Empties the key buffer: keys the user types while a replay plays.
+void dropkeys();
+
+// Key tests so far that found no key, which is the number of flight steps;
+// during a driver ask its own test is not counted yet.
+long long failedtests();
+
+// A replay serves the files of loads and saves itself instead of the disk.
+// Each returns false when it has nothing to serve, and the disk is used.
+struct fileserver {
+    bool (*load)(const char *name, unsigned char *bytes, std::size_t capacity, std::size_t &size,
+                 int &error, bool &read);
+    bool (*save)(const char *name, int &error, bool &saved);
+};
+void servefiles(const fileserver *server);
 
 // The user closed the program: the buffer is emptied and every read from now
 // on says the run was closed, so the run ends at the next one.

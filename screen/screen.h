@@ -66,3 +66,15 @@ lineend readline(char *buf, int size);
 // no room is left off with all after it); each code takes at most 3 bytes,
 // codes below 128 stay as they are. Returns the length without the zero.
 std::size_t cp437toutf8(const char *text, char *out, std::size_t size);
+
+// Files. The save and load keys read and write their files through these,
+// so that a recording keeps what a load read and a replay serves loads and
+// saves without the disk. disk does the real work.
+using diskload = bool (*)(const char *name, unsigned char *bytes, std::size_t capacity,
+                          std::size_t &size, int &error);
+using disksave = bool (*)(const char *name, const unsigned char *bytes, std::size_t size,
+                          int &error);
+bool loadfile(const char *name, unsigned char *bytes, std::size_t capacity, std::size_t &size,
+              int &error, diskload disk);
+bool savefile(const char *name, const unsigned char *bytes, std::size_t size, int &error,
+              disksave disk);

@@ -1,6 +1,6 @@
 # Debian packages that building, playing and testing flyby need.
 # Sourced by run.sh and test.sh.
-build_packages="cmake g++ make pkg-config libpng-dev console-data gzip"
+build_packages="cmake g++ make pkg-config libpng-dev libgif-dev console-data gzip"
 test_packages="libgtest-dev libbenchmark-dev"
 test_packages="$test_packages desktop-file-utils appstream" # the desktop entry and metainfo checks
 test_packages="$test_packages clang libclang-rt-14-dev" # the scenario loader's fuzz target
@@ -10,7 +10,7 @@ window_build_packages="libsdl2-dev"
 window_test_packages="xvfb xdotool x11-apps libx11-dev libxtst-dev openbox"
 # The aarch64 cross build: Debian's cross compiler, qemu-user to run what it
 # builds, and the arm64 libraries from Debian multiarch.
-cross_packages="g++-aarch64-linux-gnu qemu-user libpng-dev:arm64 libgtest-dev:arm64"
+cross_packages="g++-aarch64-linux-gnu qemu-user libpng-dev:arm64 libgif-dev:arm64 libgtest-dev:arm64"
 
 # Installs whatever of the named packages is missing: as root directly,
 # otherwise through sudo; without either, prints the exact command and fails.

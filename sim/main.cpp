@@ -2,12 +2,13 @@
 #include "files/finishstdout.h"
 #include "screen/driver.h"
 #include "screen/window/window.h"
-#include "sim/runloop.h"
+#include "sim/runfiles.h"
 
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,15 +25,21 @@ constexpr const char *usage =
     "The mouse wheel steps the pace through unpaced, 100000, 10000, 1000 and 100\n"
     "steps a second; Alt+Enter toggles full screen.\n"
     "\n"
-    "  --pace N|max  N steps a second, or max: as fast as the machine goes\n"
-    "                (default 10000)\n"
-    "  --fullscreen  start full screen\n"
-    "  --scale N     start with the picture N times its size (default 2 where\n"
-    "                the desktop has room, else 1)\n"
-    "  --clock S     the calendar time in seconds that seeds the random source\n"
-    "                (default: now), so a flight can be flown again\n"
-    "  --help        show this help and exit\n"
-    "  --version     show the version and exit\n";
+    "Print Screen writes the picture to flyby-YYYYMMDD-HHMMSS.png and is not a key.\n"
+    "\n"
+    "  --pace N|max   N steps a second, or max: as fast as the machine goes\n"
+    "                 (default 10000; a replay plays at its recorded pace)\n"
+    "  --fullscreen   start full screen\n"
+    "  --scale N      start with the picture N times its size (default 2 where\n"
+    "                 the desktop has room, else 1)\n"
+    "  --clock S      the calendar time in seconds that seeds the random source\n"
+    "                 (default: now), so a flight can be flown again\n"
+    "  --record FILE  record the run (keys, typed lines, loaded files) as a replay\n"
+    "  --replay FILE  replay a recorded run, then go on with the keyboard; takes\n"
+    "                 no N and no --clock\n"
+    "  --trace FILE   write every display call, one a line, as flyby-headless does\n"
+    "  --help         show this help and exit\n"
+    "  --version      show the version and exit\n";
 
 // A whole number from min to max, all of text.
 bool readwhole(const char *text, long long min, long long max, long long &value) {
@@ -44,38 +51,48 @@ bool readwhole(const char *text, long long min, long long max, long long &value)
 struct options {
     windowoptions window;
     std::time_t clock;
-    std::vector<const char *> args; // the program name, then what the options left
+    bool clockgiven, pacegiven;
+    runfiles files; // its args: the program name, then what the options left
 };
 
 // False with a message for a usage error. Options come before the planet
 // count rule, which then applies to what is left; a lone "-5" is no option.
 bool parse(int argc, char **argv, options &o, std::string &error) {
-    o.args.push_back(argv[0]);
+    o.files.args.emplace_back(argv[0]);
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "--") {
-            o.args.insert(o.args.end(), argv + i + 1, argv + argc);
+            o.files.args.insert(o.files.args.end(), argv + i + 1, argv + argc);
             break;
         }
         if (word.size() <= 2 || word.compare(0, 2, "--") != 0) {
-            o.args.push_back(argv[i]);
+            o.files.args.emplace_back(argv[i]);
             continue;
         }
         if (word == "--fullscreen") {
             o.window.fullscreen = true;
             continue;
         }
-        if (word != "--pace" && word != "--scale" && word != "--clock") {
+        std::optional<std::string> *file = word == "--record"   ? &o.files.record
+                                           : word == "--replay" ? &o.files.replay
+                                           : word == "--trace"  ? &o.files.trace
+                                                                : nullptr;
+        if (!file && word != "--pace" && word != "--scale" && word != "--clock") {
             error = "unknown option " + word;
             return false;
         }
         if (i + 1 == argc) {
-            error = word + " needs a value";
+            error = word + (file ? " needs a file" : " needs a value");
             return false;
         }
         const char *value = argv[++i];
+        if (file) {
+            *file = value;
+            continue;
+        }
         long long number = 0;
         if (word == "--pace") {
+            o.pacegiven = true;
             if (std::strcmp(value, "max") == 0) {
                 o.window.pace = 0;
             } else if (readwhole(value, 1, 1000000000, number)) {
@@ -98,6 +115,7 @@ bool parse(int argc, char **argv, options &o, std::string &error) {
                 return false;
             }
             o.clock = static_cast<std::time_t>(number);
+            o.clockgiven = true;
         }
     }
     return true;
@@ -114,20 +132,31 @@ int main(int argc, char **argv) {
         std::printf("flyby %s\n", FLYBY_VERSION);
         return finishstdout("flyby");
     }
-    options o{{}, std::time(nullptr), {}};
+    static options o{{}, std::time(nullptr), false, false, {}}; // the replay read, for the run
     catchendsignals(); // before SDL's own handlers, which then stay out
     std::string error;
     if (!parse(argc, argv, o, error)) {
         std::fprintf(stderr, "flyby: %s (see flyby --help)\n", error.c_str());
         return 2;
     }
+    if (o.files.replay && o.clockgiven) {
+        std::fprintf(stderr, "flyby: --replay takes the clock from the recording\n");
+        return 2;
+    }
+    // The replay is read, and refused, before the window opens.
+    int status = 0;
+    if (!readrunreplay(o.files, error, status)) {
+        std::fprintf(stderr, "flyby: %s\n", error.c_str());
+        return status;
+    }
     if (!openwindow(error, o.window)) {
         std::fprintf(stderr, "flyby: %s\n", error.c_str());
         return 1;
     }
     static simstate state; // the one run state, for the whole run
-    const int status =
-        runflyby(state, static_cast<int>(o.args.size()), o.args.data(), windowdriver(), o.clock);
+    // A replay plays at the pace it was recorded at, unless --pace says.
+    status = runwithfiles(state, o.files, windowdriver(), o.clock,
+                          o.pacegiven ? replaypace::live : replaypace::recorded);
     if (const char *failure = windowfailure()) {
         std::fprintf(stderr, "flyby: %s\n", failure);
         return 1;

@@ -1,5 +1,6 @@
 // flyby-headless as a user runs it: options, exit status, trace and PNG.
 #include "headless/options.h"
+#include "pngread.h"
 #include "screen/palette.h"
 
 #include <gtest/gtest.h>
@@ -45,47 +46,6 @@ commandresult runheadless(const std::string &arguments, const fs::path &dir,
     std::stringstream text;
     text << err.rdbuf();
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
-}
-
-struct rgbimage {
-    unsigned width = 0, height = 0;
-    std::vector<png_byte> pixels; // RGB
-    png_byte bitdepth = 0, colourtype = 0;
-    int palettesize = 0;
-};
-
-rgbimage decodepng(const fs::path &path) {
-    rgbimage image;
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        return image;
-    }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(file);
-        return rgbimage{};
-    }
-    png_init_io(png, file);
-    png_read_info(png, info);
-    image.width = png_get_image_width(png, info);
-    image.height = png_get_image_height(png, info);
-    image.bitdepth = png_get_bit_depth(png, info);
-    image.colourtype = png_get_color_type(png, info);
-    png_colorp palette = nullptr;
-    png_get_PLTE(png, info, &palette, &image.palettesize);
-    png_set_expand(png); // palette to RGB
-    png_read_update_info(png, info);
-    image.pixels.resize(std::size_t(image.width) * image.height * 3);
-    std::vector<png_bytep> rows(image.height);
-    for (unsigned y = 0; y < image.height; ++y) {
-        rows[y] = &image.pixels[std::size_t(y) * image.width * 3];
-    }
-    png_read_image(png, rows.data());
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return image;
 }
 
 class Headless : public ::testing::Test {
@@ -184,6 +144,8 @@ TEST_F(Headless, UsageErrorsAndUnwritableFiles) {
         {"--keys x --keys-file y", 2, "exclude"},
         {"--png out.png --trace out.png", 2, "--png and --trace name the same file"},
         {"--png out.png --trace ./out.png", 2, "--png and --trace name the same file"},
+        {"--trace a --gif ./a", 2, "--trace and --gif name the same file"},
+        {"--gif a --record a", 2, "--gif and --record name the same file"},
         {"--keys-file missing.keys", 1, "missing.keys: No such file or directory"},
         {"--keys-file .", 1, ".: not a regular file"},
         {"--keys-file /dev/zero", 1, "/dev/zero: not a regular file"},
@@ -194,6 +156,8 @@ TEST_F(Headless, UsageErrorsAndUnwritableFiles) {
          "nodir/out.png: No such file or directory"},
         {"--keys steps:20000 --trace /dev/full", 1, "/dev/full: No space left on device"},
         {"--png /dev/full", 1, "/dev/full: No space left on device"},
+        {"--gif nodir/out.gif", 1, "nodir/out.gif: No such file or directory"},
+        {"--gif /dev/full", 1, "/dev/full: No space left on device"},
     };
     for (const auto &c : cases) {
         const commandresult run = runheadless("--clock 1 " + c.arguments, dir);
@@ -220,8 +184,9 @@ TEST_F(Headless, FailedWritesKeepTheOldFiles) {
     };
     std::ofstream(dir / "old.png") << "old picture";
     std::ofstream(dir / "old.trace") << "old trace";
+    std::ofstream(dir / "old.gif") << "old animation";
     fs::permissions(dir / "old.png", fs::perms(0640));
-    const std::vector<std::string> before = {"old.png", "old.trace", "stderr.txt"};
+    const std::vector<std::string> before = {"old.gif", "old.png", "old.trace", "stderr.txt"};
 
     // Files may grow to 512 bytes at most: the writes fail part way, as on a
     // full disk, but without the signal that would end the program.
@@ -232,6 +197,8 @@ TEST_F(Headless, FailedWritesKeepTheOldFiles) {
         {"", "--trace old.trace --png nodir/out.png", "nodir/out.png: No such file or directory"},
         {small, "--trace old.trace --png old.png", "old.trace: File too large"},
         {small, "--png old.png", "old.png: File too large"},
+        {small, "--gif old.gif", "old.gif: File too large"},
+        {"", "--gif old.gif --png nodir/out.png", "nodir/out.png: No such file or directory"},
     };
     for (const auto &c : cases) {
         const commandresult run =
@@ -240,13 +207,15 @@ TEST_F(Headless, FailedWritesKeepTheOldFiles) {
         EXPECT_EQ(run.err, "flyby-headless: " + c.message + "\n") << c.arguments;
         EXPECT_EQ(slurp("old.png").substr(0, 64), "old picture") << c.arguments;
         EXPECT_EQ(slurp("old.trace").substr(0, 64), "old trace") << c.arguments;
+        EXPECT_EQ(slurp("old.gif").substr(0, 64), "old animation") << c.arguments;
         EXPECT_EQ(names(), before) << c.arguments;
     }
 
     // A write that succeeds replaces both, and the picture keeps its mode.
-    const commandresult run =
-        runheadless("--clock 1 --keys steps:2000 --trace old.trace --png old.png", dir);
+    const commandresult run = runheadless(
+        "--clock 1 --keys steps:2000 --trace old.trace --png old.png --gif old.gif", dir);
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(slurp("old.gif").substr(0, 6), "GIF89a");
     EXPECT_EQ(decodepng(dir / "old.png").width, 640u);
     EXPECT_EQ(slurp("old.trace").rfind("initgraph 9 2\n", 0), 0u);
     EXPECT_EQ(fs::status(dir / "old.png").permissions(), fs::perms(0640));

@@ -106,7 +106,7 @@ class Window : public ::testing::Test {
         ASSERT_GT(flyby, 0);
         window = findwindow("flyby");
         after = std::time(nullptr);
-        ASSERT_NE(window, 0u) << "no flyby window showed";
+        ASSERT_NE(window, 0u) << "no flyby window showed; its stderr: " << readfile(errfile);
         xdotool("windowfocus --sync " + std::to_string(window));
         // Away first: a move with --sync waits for the pointer to move, and
         // the window of an earlier run may have left it on the spot.

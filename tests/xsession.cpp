@@ -125,11 +125,53 @@ bool managerrunning() {
     return found;
 }
 
+// The manager names its check window before it takes new windows: one
+// mapped in between is neither managed nor shown. So a window of the test's
+// own is mapped, and mapped again, until the manager lists it among the
+// windows it manages.
+bool managertakeswindows() {
+    Display *x = XOpenDisplay(nullptr);
+    if (!x) {
+        return false;
+    }
+    const Window probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
+    const Atom clients = XInternAtom(x, "_NET_CLIENT_LIST", False);
+    auto listed = [&] {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        bool found = false;
+        if (XGetWindowProperty(x, DefaultRootWindow(x), clients, 0, 1024, False, XA_WINDOW, &type,
+                               &format, &count, &after, &data) == Success &&
+            data) {
+            const auto *windows = reinterpret_cast<const unsigned long *>(data);
+            for (unsigned long i = 0; i < count && !found; ++i) {
+                found = windows[i] == probe;
+            }
+        }
+        if (data) {
+            XFree(data);
+        }
+        return found;
+    };
+    bool taken = false;
+    for (int attempt = 0; attempt < 50 && !taken; ++attempt) {
+        XUnmapWindow(x, probe);
+        XMapWindow(x, probe);
+        XSync(x, False);
+        taken = waitfor(listed, 0.2);
+    }
+    XDestroyWindow(x, probe);
+    XCloseDisplay(x);
+    return taken;
+}
+
 } // namespace
 
 bool xserver::startmanager() {
     manager_ = startprogram({"openbox"}, "/dev/null");
-    return manager_ > 0 && waitfor(managerrunning, 10);
+    return manager_ > 0 && waitfor(managerrunning, 10) && managertakeswindows();
 }
 
 bool waitfor(const std::function<bool()> &condition, double seconds) {
@@ -227,7 +269,7 @@ unsigned long findwindow(const std::string &prefix) {
             id = ids.empty() ? 0 : std::strtoul(ids.c_str(), nullptr, 10);
             return id != 0;
         },
-        5);
+        20); // a deadline, not a wait: a loaded machine with a window manager can take seconds
     return id;
 }
 

@@ -117,5 +117,6 @@ bool parsekeyscript(const std::string &source, keyscript &script, std::string &e
 
 const screendriver *scripteddriver(const keyscript &script) {
     player = {&script, 0, 0, 0};
+    servefiles(nullptr); // a script's loads and saves use the disk
     return &headless;
 }

@@ -8,6 +8,7 @@
 #include "screen/window/keymap.h"
 #include "screen/window/pace.h"
 #include "screen/window/presenter.h"
+#include "screen/window/printscreen.h"
 
 #include <SDL2/SDL.h>
 
@@ -26,7 +27,7 @@ constexpr double framerate = 50;
 // Longest sleep while waiting for a key.
 constexpr int waitslice = 50; // milliseconds
 
-// How long a note (a save, a failed load) stays in the title.
+// How long a note (a save, a failed load, a Print Screen) stays in the title.
 constexpr double statustime = 4;
 
 constexpr const char *keyhint =
@@ -160,6 +161,14 @@ bool handle(const SDL_Event &event) {
     }
     default:
         break;
+    }
+    if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_PRINTSCREEN) {
+        if (!event.key.repeat) {
+            char note[sizeof win.status];
+            printscreen(note, sizeof note);
+            statusnote(note);
+        }
+        return false; // no key code, as on DOS
     }
     if (isfullscreentoggle(event)) {
         togglefullscreen(win.window);

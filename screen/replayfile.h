@@ -1,0 +1,48 @@
+// The replay file: a run as its keyboard and its files gave it, in a small
+// versioned text format (docs/replay.md). Pure text in and out, so the
+// reader can be fuzzed and the writer checked without a run.
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+constexpr const char *replaymagic = "flyby-replay";
+constexpr int replayversion = 1;
+
+// The most bytes a file record holds: more than any load reads.
+constexpr std::size_t replaymaxfile = 4096;
+
+struct replayevent {
+    enum class kind { key, line, file, nofile, save, close } what;
+    long long steps = 0; // key, close: key tests that found no key first
+    int code = 0;        // key: the code read
+    long long ms = 0;    // key, line, close: milliseconds since the screen opened
+    std::string bytes;   // line: the codes read; file: its bytes; save: the name
+    int error = 0;       // nofile, save: the errno of the failure, 0 for none, -1 for a
+                         // name held by something other than a regular file
+    int lineno = 0;      // where the record stands in the file
+};
+
+struct replaylog {
+    long long clock = 0;           // the calendar time that seeded the random source
+    std::vector<std::string> args; // the program's own arguments
+    std::vector<replayevent> events;
+};
+
+// Reads a whole replay file. False, with "line N: why" in error, when the
+// text is not a replay this version reads: unknown format or version,
+// malformed or out-of-order records, a last line cut short, file bytes that
+// do not match their size or checksum.
+bool readreplay(const std::string &text, replaylog &log, std::string &error);
+
+// The header: format and version, clock, one line per argument.
+void writereplayheader(std::FILE *out, std::time_t clock, int argc, const char *const *argv);
+
+// One record, as readreplay reads it back.
+void writereplayevent(std::FILE *out, const replayevent &event);
+
+// CRC-32 (the zlib polynomial) of size bytes: what a file record's bytes
+// are checked against.
+unsigned long replaycrc(const unsigned char *bytes, std::size_t size);

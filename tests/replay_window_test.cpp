@@ -1,0 +1,290 @@
+// A run recorded in a real window with real keys replays headless to the
+// same trace, and to the picture the window showed at the end.
+#include "pngread.h"
+#include "screen/palette.h"
+#include "xsession.h"
+
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void xdotool(const std::string &arguments) {
+    commandoutput("xdotool " + arguments + " 2>&1");
+}
+
+void pause(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Runs in dir, so that the saves, the Print Screen picture and the files
+// all land there.
+class RecordedWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.running()) << "Xvfb did not start";
+        dir = fs::temp_directory_path() / ("flyby-recorded-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        home = fs::current_path();
+        fs::current_path(dir);
+    }
+    void TearDown() override {
+        if (flyby > 0) {
+            waitexit(flyby, 0);
+        }
+        fs::current_path(home);
+        fs::remove_all(dir);
+    }
+    std::string title() const {
+        std::string name = commandoutput("xdotool getwindowname " + std::to_string(window));
+        return name.substr(0, name.find('\n'));
+    }
+
+    xserver server;
+    fs::path dir, home;
+    pid_t flyby = -1;
+    unsigned long window = 0;
+};
+
+} // namespace
+
+TEST_F(RecordedWindow, ReplaysHeadlessToTheSameTraceAndPicture) {
+    // A field with no planets: once the probe has flown off the screen the
+    // picture stands still, so the window's last picture is the run's.
+    const unsigned char laid[] = {0x2c, 0x01, 0xc8, 0x00, 0x00, 0x00}; // (300, 200), no planets
+    std::ofstream(dir / "laid", std::ios::binary).write(reinterpret_cast<const char *>(laid), 6);
+
+    // 10 000 steps a second: a trace of a few megabytes.
+    flyby = startprogram({FLYBY_BINARY, "--pace", "10000", "--record", "run.replay", "--trace",
+                          "window.trace", "5"});
+    ASSERT_GT(flyby, 0);
+    window = findwindow("flyby");
+    ASSERT_NE(window, 0u) << "no flyby window showed";
+    const std::string id = std::to_string(window);
+    xdotool("windowfocus --sync " + id);
+    pause(200);
+
+    for (const char *key : {"6", "8", "5", "space", "Return", "s"}) {
+        xdotool("key " + std::string(key));
+        pause(150);
+    }
+    ASSERT_TRUE(presskeypad(XK_KP_9, true));
+    pause(150);
+    xdotool("key l");
+    pause(200);
+    xdotool("key l a i x BackSpace d Return");
+    pause(200);
+    for (const char *key : {"6", "2", "4"}) {
+        xdotool("key " + std::string(key));
+        pause(150);
+    }
+    pause(600); // off the screen by now, at a quarter of a pixel a step
+    xdotool("key Print");
+    EXPECT_TRUE(
+        waitfor([&] { return title().rfind("flyby - 10000 steps/s - saved flyby-", 0) == 0; }, 2))
+        << title();
+    const screenshot shot = takescreenshot(window);
+    xdotool("key q");
+    const std::optional<int> status = waitexit(flyby, 5);
+    flyby = -1;
+    ASSERT_EQ(status, 0) << "Print Screen or a key ended the run wrongly";
+
+    // The replay needs nothing from this directory but the replay file.
+    fs::remove(dir / "laid");
+    fs::remove(dir / "orbisavA");
+    const std::string command = "'" FLYBY_HEADLESS "' --replay run.replay --trace headless.trace "
+                                "--png headless.png 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_FALSE(fs::exists(dir / "orbisavA")) << "a replay writes no scenario file";
+
+    const std::string windowtrace = slurp(dir / "window.trace");
+    ASSERT_GT(windowtrace.size(), 1000u);
+    EXPECT_TRUE(slurp(dir / "headless.trace") == windowtrace) << "the traces differ";
+    EXPECT_NE(windowtrace.find("text Load what file?"), std::string::npos);
+
+    // Print Screen and flyby-headless write the same picture the same way.
+    std::string printed;
+    for (const auto &entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("flyby-", 0) == 0 && name.size() > 4 &&
+            name.compare(name.size() - 4, 4, ".png") == 0) {
+            printed = entry.path().string();
+        }
+    }
+    ASSERT_FALSE(printed.empty()) << "Print Screen wrote no picture";
+    EXPECT_TRUE(slurp(printed) == slurp(dir / "headless.png"));
+
+    // And the window showed it, pixel for pixel at its scale.
+    const rgbimage image = decodepng((dir / "headless.png").string());
+    ASSERT_EQ(image.width, 640u);
+    ASSERT_GE(shot.width, 640);
+    const int scale = std::max(1, std::min(shot.width / 640, shot.height / 480));
+    const int left = (shot.width - 640 * scale) / 2, top = (shot.height - 480 * scale) / 2;
+    int differ = 0, lit = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const png_byte *p = &image.pixels[(static_cast<std::size_t>(y) * 640 + x) * 3];
+            const std::uint32_t want = std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+            differ += shot.at(left + x * scale, top + y * scale) != want;
+            lit += want != 0;
+        }
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(lit, 300) << "the prompt and the trails after the load show";
+
+    // The window replays it too, at the recorded pace (so it takes as long
+    // as the recording did up to its last key), to the same trace; that key
+    // ends it.
+    const std::string recorded = slurp(dir / "run.replay");
+    const std::string lastkey = recorded.substr(recorded.rfind("\nkey ") + 1);
+    const double lastms = std::stod(lastkey.substr(lastkey.rfind(' ') + 1));
+    const auto start = std::chrono::steady_clock::now();
+    flyby = startprogram({FLYBY_BINARY, "--replay", "run.replay", "--trace", "replayed.trace"});
+    ASSERT_GT(flyby, 0);
+    ASSERT_NE(findwindow("flyby"), 0u) << "no window for the replay";
+    const std::optional<int> replayed = waitexit(flyby, 30);
+    const double took =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    flyby = -1;
+    ASSERT_EQ(replayed, 0);
+    EXPECT_GE(took, lastms * 0.9) << "played faster than recorded";
+    EXPECT_TRUE(slurp(dir / "replayed.trace") == windowtrace) << "the window replay differs";
+    EXPECT_FALSE(fs::exists(dir / "orbisavA"));
+}
+
+TEST_F(RecordedWindow, AKilledRecordingKeepsItsKeysAndReplaysThenGoesOnLive) {
+    flyby = startprogram({FLYBY_BINARY, "--pace", "10000", "--record", "cut.replay", "3"});
+    ASSERT_GT(flyby, 0);
+    window = findwindow("flyby");
+    ASSERT_NE(window, 0u) << "no flyby window showed";
+    xdotool("windowfocus --sync " + std::to_string(window));
+    const fs::path temp = dir / (".cut.replay." + std::to_string(flyby) + ".tmp");
+    const auto keys = [&] {
+        const std::string text = slurp(temp);
+        int count = 0;
+        for (std::size_t at = text.find("\nkey "); at != std::string::npos;
+             at = text.find("\nkey ", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    int pressed = 0;
+    for (const char *key : {"6", "8", "space"}) {
+        xdotool("key " + std::string(key));
+        ++pressed;
+        EXPECT_TRUE(waitfor([&] { return keys() == pressed; }, 2))
+            << "key " << pressed << " is not in the file yet";
+        pause(200);
+    }
+    waitexit(flyby, 0); // killed: no end of the run
+    flyby = -1;
+    EXPECT_FALSE(fs::exists(dir / "cut.replay")) << "the name is given only when the run ends";
+    ASSERT_TRUE(fs::exists(temp));
+    fs::rename(temp, dir / "cut.replay");
+
+    const std::string command = "'" FLYBY_HEADLESS "' --replay cut.replay --trace headless.trace";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    // The headless replay ends at the end of the recording, with Escape.
+    const std::string headless = slurp(dir / "headless.trace");
+    const std::string played = headless.substr(0, headless.rfind("closegraph\n"));
+    ASSERT_GT(played.size(), 10000u);
+
+    // The window plays it at the given pace, deaf to the keyboard, saying
+    // so in its title, then reads the keyboard.
+    flyby = startprogram(
+        {FLYBY_BINARY, "--replay", "cut.replay", "--pace", "10000", "--trace", "window.trace"});
+    ASSERT_GT(flyby, 0);
+    window = findwindow("flyby");
+    ASSERT_NE(window, 0u) << "no window for the replay";
+    xdotool("windowfocus --sync " + std::to_string(window));
+    EXPECT_TRUE(
+        waitfor([&] { return title() == "flyby - 10000 steps/s - replaying cut.replay"; }, 2))
+        << title();
+    xdotool("key q"); // while it plays: not part of the run
+    EXPECT_TRUE(waitfor(
+        [&] {
+            return title().find("the replay has played: the keyboard is live") != std::string::npos;
+        },
+        10))
+        << title();
+    pause(200);
+    xdotool("key q");
+    int status = -1;
+    const bool ended = exitswithin(flyby, 5, status);
+    ASSERT_TRUE(ended) << "q never ended the run";
+    flyby = -1;
+    EXPECT_EQ(status, 0);
+    const std::string live = slurp(dir / "window.trace");
+    const auto differs = std::mismatch(played.begin(), played.end(), live.begin(), live.end());
+    EXPECT_TRUE(differs.first == played.end())
+        << "the window replayed something else from line "
+        << std::count(played.begin(), differs.first, '\n') + 1;
+    EXPECT_GT(live.size(), played.size() + 1000) << "no live flight after the replay";
+    EXPECT_EQ(live.substr(live.size() - 26), "closegraph\nrestorecrtmode\n");
+}
+
+// A replay is read, and refused, before the window opens: these need no
+// display, and leave nothing behind.
+TEST(RefusedReplay, EndsBeforeTheWindowWithTheLine) {
+    const fs::path dir = fs::temp_directory_path() / ("flyby-refused-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string good = "flyby-replay 1\nclock 5\narg 5\nkey 10 54 3\n";
+    const struct {
+        std::string text, options;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"flyby-replay 9\nclock 5\n", "", 2, "bad.replay: line 1: replay version 9 is not known"},
+        {"flyby-replay 1\nclock 5\nkey 10 54", "", 2, "bad.replay: line 3: the line is cut short"},
+        {"flyby-replay 1\nclock 5\nkey 1 108 2\nline 3 ab\\x0d\nfile 2 00000000 6162\n", "", 2,
+         "bad.replay: line 5: the file's bytes do not match their checksum"},
+        {"flyby-replay 1\nclock 5\nsave orbisavA 0\n", "", 2,
+         "bad.replay: line 3: a save follows its key"},
+        {good, " 4", 2, "--replay takes the planet count from the recording"},
+        {good, " --clock 7", 2, "--replay takes the clock from the recording"},
+        {"", " --replay missing.replay", 1, "missing.replay: No such file or directory"},
+    };
+    for (const auto &c : cases) {
+        std::ofstream(dir / "bad.replay", std::ios::binary) << c.text;
+        // The replay named last is the one read.
+        const std::string command = "cd '" + dir.string() +
+                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY '" FLYBY_BINARY
+                                    "' --replay bad.replay --record rec.replay --trace out.trace" +
+                                    c.options + " 2>stderr.txt";
+        const int raw = std::system(command.c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << c.text;
+        const std::string err = slurp(dir / "stderr.txt");
+        EXPECT_EQ(err.rfind("flyby: " + c.message, 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        std::vector<std::string> left;
+        for (const auto &entry : fs::directory_iterator(dir)) {
+            left.push_back(entry.path().filename().string());
+        }
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"bad.replay", "stderr.txt"})) << c.text;
+    }
+    fs::remove_all(dir);
+}
