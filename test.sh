@@ -64,7 +64,7 @@ build_tree build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLYBY_SANITIZE=ON 
 cmake -S "$here" -B "$here/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DFLYBY_FUZZ=ON -DFLYBY_TESTS=OFF -DFLYBY_BENCH=OFF -DFLYBY_WERROR=ON >/dev/null
 cmake --build "$here/build-fuzz" --target fuzzers -j "$(nproc)"
-(cd "$here/build-fuzz" && ctest --output-on-failure --timeout 300 --no-tests=error)
+(cd "$here/build-fuzz" && ctest --output-on-failure --timeout 300 -j "$(nproc)" --no-tests=error)
 
 # The trees in the background.
 status=0

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 // The flight step built once more with the software type (bench/CMakeLists.txt).
 stepresult softadvanceprobe(simstate &s, trailpixel &pixel);
@@ -79,6 +80,15 @@ class ratioreporter : public benchmark::ConsoleReporter {
 } // namespace
 
 int main(int argc, char **argv) {
+    // The runs of both types take turns in random order, so that a change
+    // in the machine's load falls on both alike; a flag given on the
+    // command line still overrides this one.
+    std::vector<char *> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     ratioreporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

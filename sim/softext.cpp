@@ -83,6 +83,59 @@ softext roundslow(unsigned sign, int e, std::uint64_t hi, std::uint64_t lo) {
     return make(h, sign | static_cast<unsigned>(h >> 63));
 }
 
+// The root of am * 2^q, am of 53 bits with bit 52 set, by a Newton step
+// from the double root and exact squares: where the short way cannot vouch
+// for its guess, and for subnormal arguments.
+softext rootslowcore(std::uint64_t am, int q) {
+    // Scaled to an integer n in [2^126, 2^128) by an even power of two, the
+    // root's integer part has exactly 64 bits.
+    const int odd = q & 1;
+    const u128 n = u128(am) << (74 + odd);
+    // A double root is within 2^10 of it; one Newton step with the exact
+    // residual brings it within a unit, and two exact squares settle it.
+    const double y = std::sqrt(static_cast<double>(am << odd));
+    const std::uint64_t r0 =
+        y >= 0x1p27 ? ~std::uint64_t(0) : static_cast<std::uint64_t>(y * 0x1p37);
+    const i128 residual = static_cast<i128>(n - u128(r0) * r0);
+    // The step is within 2^-30 of the exact one and below 2^12 in size, and
+    // Newton's overshoot is below 2^-40: floored through a positive offset,
+    // it gives the root's integer part but where the root lies that close to
+    // an integer, and the exact squares mend those.
+    const double step = static_cast<double>(static_cast<std::int64_t>(residual >> 32)) * 0x1p31 /
+                        static_cast<double>(r0);
+    const i128 r1 = static_cast<i128>(r0) + (static_cast<std::int64_t>(step + 0x1p13) - 8192);
+    constexpr std::uint64_t most = ~std::uint64_t(0);
+    std::uint64_t r = r1 > i128(most) ? most : static_cast<std::uint64_t>(r1);
+    u128 square = u128(r) * r;
+    while (square > n) {
+        square -= (u128(r) << 1) - 1;
+        --r;
+    }
+    u128 rem = n - square;
+    while (rem > (u128(r) << 1)) {
+        rem -= (u128(r) << 1) + 1;
+        ++r;
+    }
+    // n is an integer, so its root is never halfway: above half when
+    // n > (r + 1/2)^2, that is rem > r.
+    const std::uint64_t rest = (std::uint64_t(rem > r) << 63) | std::uint64_t(rem != 0);
+    return roundpack(0, (q - 74 - odd) / 2 + bias + 63, r, rest);
+}
+
+softext addnormalise(unsigned sign, int e, std::uint64_t hi, std::uint64_t lo) {
+    if (hi == 0) {
+        if (lo == 0) {
+            return zero(0); // x - x is +0 in round to nearest
+        }
+        // A cancellation of 64 bits or more, which leaves an exact result.
+        const int shift = std::countl_zero(lo);
+        return roundpack(sign, e - 63 - shift, lo << shift, 0);
+    }
+    const int shift = std::countl_zero(hi);
+    const std::uint64_t h = (hi << shift) | (lo >> 1 >> (63 - shift));
+    return roundpack(sign, e + 1 - shift, h, lo << shift);
+}
+
 softext addslow(softext a, softext b, unsigned flip) {
     if (isnan(a) || isnan(b)) {
         return pickanan(a, b);
@@ -154,7 +207,7 @@ softext rootslow(double a) {
     // A subnormal double: its significand brought up to bit 52.
     const std::uint64_t fraction = bitcast<std::uint64_t>(a);
     const int shift = std::countl_zero(fraction) - 11;
-    return rootcore(fraction << shift, -1074 - shift);
+    return rootslowcore(fraction << shift, -1074 - shift);
 }
 
 double todoubleslow(softext a) {

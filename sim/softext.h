@@ -19,6 +19,10 @@ template <class to, class from> constexpr to bitcast(const from &value) {
 #endif
 }
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 // As the x87 lays it out: a 64-bit significand with its integer bit explicit
 // (bit 63), then the sign (bit 15) and a 15-bit exponent biased by 16383.
 struct softext {
@@ -78,18 +82,26 @@ softext divslow(softext a, softext b);
 softext rootslow(double a);
 double todoubleslow(softext a);
 
+softext rootslowcore(std::uint64_t am, int q);
+
 // The short paths are written without data-dependent branches where they
 // can be: which way a rounding or an alignment goes is a coin toss for the
 // processor's branch predictor, and a missed guess costs more than the
-// arithmetic.
+// arithmetic. Branches are kept where they save instructions and go the
+// same way nearly always, or at one place in the flight mostly the same way
+// (whether a sum's signs agree, which of its exponents is the larger): the
+// step is bound by the number of instructions it runs.
 
 // hi (bit 63 set) with the fraction below it in lo, times 2^(e - bias - 63),
 // rounded to 64 bits. lo needs only to be right about its top bit and about
 // being zero, above half or exactly half.
 inline softext roundpack(unsigned sign, int e, std::uint64_t hi, std::uint64_t lo) {
     if (static_cast<unsigned>(e - 1) < 0x7ffeu) [[likely]] {
-        const std::uint64_t up = (lo > top) | ((lo == top) & hi);
-        hi += up & 1;
+        // lo + (half - 1 + the parity of hi) carries out of 64 bits exactly
+        // when lo is above half, or is half and hi is odd.
+        std::uint64_t ignored;
+        hi +=
+            static_cast<std::uint64_t>(__builtin_add_overflow(lo, (top - 1) + (hi & 1), &ignored));
         if (hi == 0) [[unlikely]] {
             hi = top;
             ++e; // to expmax when it overflows, which is infinity
@@ -99,41 +111,69 @@ inline softext roundpack(unsigned sign, int e, std::uint64_t hi, std::uint64_t l
     return roundslow(sign, e, hi, lo);
 }
 
+// The sum in its 128-bit window (hi:lo), the larger operand's leading bit
+// at bit 126 and its exponent e, normalised and rounded the long way.
+softext addnormalise(unsigned sign, int e, std::uint64_t hi, std::uint64_t lo);
+
 // Significands with bit 63 set; exponents biased, and below 1 for operands
 // that were denormal.
 inline softext addcore(unsigned sa, int ea, std::uint64_t ma, unsigned sb, int eb,
                        std::uint64_t mb) {
-    const bool swap = ea < eb || (ea == eb && ma < mb);
-    const unsigned sign = swap ? sb : sa;
+    // Ordered by exponent alone; where the exponents are equal the smaller
+    // may come first, and its difference is turned round below.
+    const bool swap = ea < eb;
+    unsigned sign = swap ? sb : sa;
     const int e = swap ? eb : ea;
-    const int d = swap ? eb - ea : ea - eb;
+    const unsigned d = static_cast<unsigned>(swap ? eb - ea : ea - eb);
     const std::uint64_t mbig = swap ? mb : ma, msmall = swap ? ma : mb;
-    // One bit of headroom takes a carry; what falls off the end is kept as
-    // one sticky bit at the bottom. The rounding point stays at least 61 bits
-    // above it, since a subtraction that loses bits cancels at most one
-    // leading bit.
-    const u128 a = u128(mbig) << 63;
-    u128 b = u128(msmall) << 63;
-    if (d >= 128) [[unlikely]] {
-        b = 1;
+    // The larger is the top word of a 128-bit window, the smaller fits
+    // below it exactly when d < 64. Further down only its top bits and
+    // whether the rest is zero count: a subtraction then cancels at most
+    // one leading bit and the rounding point stays 62 bits above the sticky
+    // bit at the bottom.
+    std::uint64_t bhi, blo;
+    if (d < 64) [[likely]] {
+        bhi = msmall >> d;
+        blo = msmall << 1 << (63 - d); // msmall << (64 - d), and 0 for d = 0
     } else {
-        b = (b >> d) | u128((b << ((128 - d) & 127)) != 0 && d != 0);
+        const unsigned k = d - 64;
+        bhi = 0;
+        blo = k >= 64 ? 1 : (msmall >> k) | std::uint64_t((msmall << 1 << (63 - k)) != 0);
     }
-    const u128 negate = -u128(sa != sb); // all ones to subtract
-    const u128 sum = a + ((b ^ negate) - negate);
-    if (sum == 0) [[unlikely]] {
-        return make(0, 0);
+    if (sa == sb) {
+        const std::uint64_t hi = mbig + bhi;
+        // A carry out of the top goes one place down, by mask: the bit that
+        // falls off joins the sticky bit.
+        const std::uint64_t carry = -static_cast<std::uint64_t>(hi < mbig);
+        return roundpack(sign, e + static_cast<int>(carry & 1),
+                         (hi & ~carry) | (((hi >> 1) | top) & carry),
+                         (blo & ~carry) | (((hi << 63) | (blo >> 1) | (blo & 1)) & carry));
     }
-    const int shift = clz128(sum);
-    const u128 normal = sum << shift;
-    return roundpack(sign, e + 1 - shift, high(normal), low(normal));
+    std::uint64_t lo = 0 - blo;
+    std::uint64_t hi = mbig - bhi - std::uint64_t(blo != 0);
+    // Negative only when the exponents were equal: negated, with the sign,
+    // by mask.
+    const std::uint64_t negative = -((hi >> 63) & std::uint64_t(d == 0));
+    hi = (hi ^ negative) - negative;
+    sign ^= static_cast<unsigned>(negative) & 0x8000u;
+    if (hi == 0) [[unlikely]] {
+        return addnormalise(sign, e - 1, hi, lo); // its window is one place lower
+    }
+    const int shift = __builtin_clzll(hi);
+    hi = (hi << shift) | (lo >> 1 >> (63 - shift));
+    lo <<= shift;
+    return roundpack(sign, e - shift, hi, lo);
 }
 
 inline softext mulcore(unsigned sign, int ea, std::uint64_t ma, int eb, std::uint64_t mb) {
     const u128 p = u128(ma) * mb;
-    const int shift = static_cast<int>(~high(p) >> 63);
-    const u128 normal = p << shift;
-    return roundpack(sign, ea + eb - bias + 1 - shift, high(normal), low(normal));
+    const std::uint64_t hi = high(p), lo = low(p);
+    // The product of two significands in [1, 2) is in [1, 4): one bit to
+    // take up from lo when it is below 2, by a shift, not a branch, since
+    // which it is is a coin toss.
+    const std::uint64_t below = ~hi >> 63;
+    return roundpack(sign, ea + eb - bias + 1 - static_cast<int>(below),
+                     (hi << below) | ((lo >> 63) & below), lo << below);
 }
 
 // (hi:lo) / d for hi < d, with the remainder.
@@ -161,41 +201,46 @@ inline softext divcore(unsigned sign, int ea, std::uint64_t ma, int eb, std::uin
     return roundpack(sign, ea - eb + bias - static_cast<int>(less), q, rest);
 }
 
-// The root of am * 2^q, am of 53 bits with bit 52 set.
-inline softext rootcore(std::uint64_t am, int q) {
-    // Scaled to an integer n in [2^126, 2^128) by an even power of two, the
-    // root's integer part has exactly 64 bits.
-    const int odd = q & 1;
-    const u128 n = u128(am) << (74 + odd);
-    // A double root is within 2^10 of it; one Newton step with the exact
-    // residual brings it within a unit, and two exact squares settle it.
-    const double y = std::sqrt(static_cast<double>(am << odd));
-    const std::uint64_t r0 =
-        y >= 0x1p27 ? ~std::uint64_t(0) : static_cast<std::uint64_t>(y * 0x1p37);
-    const i128 residual = static_cast<i128>(n - u128(r0) * r0);
-    // The step is within 2^-30 of the exact one and below 2^12 in size, and
-    // Newton's overshoot is below 2^-40: floored through a positive offset,
-    // it gives the root's integer part but where the root lies that close to
-    // an integer, and the exact squares mend those.
-    const double step = static_cast<double>(static_cast<std::int64_t>(residual >> 32)) * 0x1p31 /
-                        static_cast<double>(r0);
-    const i128 r1 = static_cast<i128>(r0) + (static_cast<std::int64_t>(step + 0x1p13) - 8192);
-    constexpr std::uint64_t most = ~std::uint64_t(0);
-    std::uint64_t r = r1 > i128(most) ? most : static_cast<std::uint64_t>(r1);
-    u128 square = u128(r) * r;
-    while (square > n) {
-        square -= (u128(r) << 1) - 1;
-        --r;
+// A double of magnitude below 2^51 rounded to an integer, to nearest in
+// the default rounding mode (which only makes a guess better).
+inline std::int64_t nearest(double x) {
+#if defined(__x86_64__)
+    return _mm_cvtsd_si64(_mm_set_sd(x));
+#else
+    constexpr double shifter = 0x1.8p52;
+    return static_cast<std::int64_t>((x + shifter) - shifter);
+#endif
+}
+
+// The root of a positive normal double a with the given bits, or the
+// exact slow way where the short one cannot vouch for its result.
+inline softext rootcore(double a, std::uint64_t bits) {
+    // The double root y = Y * 2^(ey - 1075), Y of 53 bits, is within half a
+    // unit of Y of the root. With a = A * 2^s * 2^(2 (ey - 1075)), the
+    // residual M = A * 2^s - Y^2 is exact in 64 bits (|M| <= Y), and the
+    // root's 11 further bits are about 2^10 M / Y, found in double.
+    const double y = std::sqrt(a);
+    const std::uint64_t ybits = bitcast<std::uint64_t>(y);
+    constexpr std::uint64_t fractionmask = (std::uint64_t(1) << 52) - 1;
+    const std::uint64_t big = (ybits & fractionmask) | (std::uint64_t(1) << 52);
+    const int ey = static_cast<int>(ybits >> 52);
+    const std::uint64_t am = (bits & fractionmask) | (std::uint64_t(1) << 52);
+    const int s = static_cast<int>(bits >> 52) - 2 * ey + 1075; // 51 .. 53
+    const auto residual = static_cast<std::int64_t>((am << s) - big * big);
+    const double bigd = bitcast<double>((ybits & fractionmask) | (std::uint64_t(1075) << 52));
+    // The reciprocal is taken while the residual is still being worked.
+    const double guess = static_cast<double>(residual) * (1024.0 / bigd);
+    const std::int64_t g = nearest(guess);
+    const std::uint64_t r = (big << 11) + static_cast<std::uint64_t>(g);
+    // r is the rounded root when r - 1/2 < root < r + 1/2, which with
+    // n = (Y^2 + M) 2^22 and k = n - r^2 (integers) is -r < k <= r. The check
+    // is exact; only a guess within some 2^-40 of a tie can fail it.
+    const i128 k = (static_cast<i128>(residual) * 1024 - static_cast<i128>(big) * g) * 4096 -
+                   static_cast<i128>(g) * g;
+    if ((r >> 63) != 0 && k > -static_cast<i128>(r) && k <= static_cast<i128>(r)) [[likely]] {
+        return make(r, static_cast<unsigned>(ey) + bias - 1023);
     }
-    u128 rem = n - square;
-    while (rem > (u128(r) << 1)) {
-        rem -= (u128(r) << 1) + 1;
-        ++r;
-    }
-    // n is an integer, so its root is never halfway: above half when
-    // n > (r + 1/2)^2, that is rem > r.
-    const std::uint64_t rest = (std::uint64_t(rem > r) << 63) | std::uint64_t(rem != 0);
-    return roundpack(0, (q - 74 - odd) / 2 + bias + 63, r, rest);
+    return rootslowcore(am, static_cast<int>(bits >> 52) - 1075);
 }
 
 } // namespace extwork
@@ -237,8 +282,10 @@ inline softext::operator double() const {
     // Exponents -1022 .. 1023: a normal double, or infinity when rounding
     // carries out of the top.
     if (e - 15361u < 2046u) [[likely]] {
-        const std::uint64_t rest = m & 0x7ff;
-        const std::uint64_t h = (m >> 11) + (((rest > 0x400) | ((rest == 0x400) & (m >> 11))) & 1);
+        // The 11 bits that go, plus half less one and the parity of what
+        // stays, carry into bit 11 exactly when the rounding goes up.
+        const std::uint64_t kept = m >> 11;
+        const std::uint64_t h = kept + (((m & 0x7ff) + 0x3ff + (kept & 1)) >> 11);
         // h's bit 52 (or 53 after a carry) adds itself to the exponent field.
         const std::uint64_t bits =
             (std::uint64_t(extwork::signof(*this)) << 48) + (std::uint64_t(e - 15361u) << 52) + h;
@@ -288,8 +335,7 @@ inline softext softroot(double a) {
     const std::uint64_t bits = bitcast<std::uint64_t>(a);
     const unsigned e = static_cast<unsigned>(bits >> 52); // sign included: negatives go slow
     if (e - 1u < 0x7feu) [[likely]] {
-        return extwork::rootcore((bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52),
-                                 static_cast<int>(e) - 1075);
+        return extwork::rootcore(a, bits);
     }
     return extwork::rootslow(a);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -227,6 +228,90 @@ TEST(SoftExt, LoadsDoublesAndTakesTheirRootsAsTheX87) {
         EXPECT_TRUE(is(softext(d), c.loaded)) << c.name;
         EXPECT_TRUE(is(softroot(d), c.root)) << c.name;
     }
+}
+
+// The root's short way is a guess checked exactly, with the Newton step
+// and exact squares behind it where the check fails (one guess in some
+// 2^30, too rare to meet at random). The two ways share no arithmetic, so
+// both are held to each other over every exponent parity and binade edge.
+TEST(SoftExt, RootsShortAndExactWaysAgree) {
+    std::uint64_t x = 0x9e3779b97f4a7c15;
+    for (int n = 0; n < 200'000; ++n) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        // Positive normal doubles; every fourth one at the edge of a binade.
+        std::uint64_t bits = x & 0x7fffffffffffffff;
+        if (n % 4 == 0) {
+            bits = n % 8 == 0 ? bits | 0x000ffffffffff000 : bits & 0xfff0000000000fff;
+        }
+        const unsigned e = static_cast<unsigned>(bits >> 52);
+        if (e == 0 || e == 0x7ff) {
+            continue;
+        }
+        const std::uint64_t am = (bits & 0x000fffffffffffff) | (std::uint64_t(1) << 52);
+        const softext exact = extwork::rootslowcore(am, static_cast<int>(e) - 1075);
+        const softext shortway = softroot(std::bit_cast<double>(bits));
+        ASSERT_TRUE(exact.se == shortway.se && exact.m == shortway.m) << std::hex << bits;
+    }
+}
+
+// Doubles whose roots lie a hair from halfway between two 64-bit
+// significands, where the short way's guess cannot tell the side and its
+// exact check sends some of them the long way. With c = 2r + 1 a 2-adic
+// root of d = 8t + 1 modulo 2^76, n = ((c^2 - d) / 4) is r (r + 1) - 2t, a
+// multiple of 2^74, and its root is r + 1/2 - d / (4c) nearly: r when d is
+// positive, r + 1 when it is negative. A third of them go the long way.
+TEST(SoftExt, RootsNextToTiesAt64Bits) {
+    __extension__ typedef unsigned __int128 u128;
+    constexpr int width = 76;
+    const u128 mask = (u128(1) << width) - 1;
+    int checked = 0;
+    // About one d in a thousand gives a root c of 65 bits.
+    for (int t = -(1 << 19); t <= 1 << 19; ++t) {
+        const std::int64_t signedd = 8 * static_cast<std::int64_t>(t) + 1;
+        const u128 d = signedd >= 0 ? u128(static_cast<std::uint64_t>(signedd))
+                                    : (u128(1) << width) - static_cast<std::uint64_t>(-signedd);
+        // Hensel: x^2 = d modulo 2^k, lifted one bit at a time.
+        u128 x = 1;
+        for (int k = 3; k < width; ++k) {
+            if (((x * x - d) >> k & 1) != 0) {
+                x += u128(1) << (k - 1);
+            }
+        }
+        x &= mask;
+        const u128 roots[] = {x, (0 - x) & mask, (x + (u128(1) << (width - 1))) & mask,
+                              ((0 - x) + (u128(1) << (width - 1))) & mask};
+        for (const u128 c : roots) {
+            if (c >> 64 != 1) {
+                continue; // r = (c - 1) / 2 must have 64 bits
+            }
+            const auto r = static_cast<std::uint64_t>(c >> 1);
+            if (t < 0 && r == ~std::uint64_t(0)) {
+                continue; // rounds up out of 64 bits
+            }
+            const u128 product = u128(r) * (r + 1);
+            const u128 n = t >= 0 ? product - static_cast<std::uint64_t>(2 * t)
+                                  : product + static_cast<std::uint64_t>(-2 * t);
+            ASSERT_EQ(n & ((u128(1) << 74) - 1), 0u);
+            std::uint64_t big = static_cast<std::uint64_t>(n >> 74);
+            int q = 74;
+            if (big >> 53 != 0) {
+                if ((big & 1) != 0) {
+                    continue; // 54 bits: not a double
+                }
+                big >>= 1;
+                ++q;
+            }
+            const double a = std::ldexp(static_cast<double>(big), q); // n itself
+            const softext root = softroot(a);
+            const std::uint64_t want = t >= 0 ? r : r + 1;
+            EXPECT_EQ(root.m, want) << "t " << t;
+            EXPECT_EQ(root.se, 0x3fff + 63) << "t " << t;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 500);
 }
 
 TEST(SoftExt, LoadsTheInt16Extremes) {
