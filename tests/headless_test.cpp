@@ -312,9 +312,19 @@ TEST_F(Headless, TerminateHangupAndInterruptEndTheRunAsTheScriptsEnd) {
     }
     keys += "steps:1000000000000";
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        for (const auto &entry : fs::directory_iterator(dir)) {
+            if (entry.path().filename().string().rfind("orbisav", 0) == 0) {
+                fs::remove(entry.path());
+            }
+        }
         const pid_t pid = startheadless({"--clock", "7", "--keys", keys, "--png", "end.png"}, dir);
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The first save shows the run under way, its handlers set: a fixed
+        // wait was too short under an emulator on a loaded machine.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!fs::exists(dir / "orbisavA") && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         kill(pid, signal);
         EXPECT_EQ(waitheadless(pid, 10), 0) << strsignal(signal);
         EXPECT_EQ(decodepng(dir / "end.png").width, 640u) << strsignal(signal);
