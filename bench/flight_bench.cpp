@@ -1,7 +1,7 @@
 // Steps per second of the whole headless run loop (key test, step, plot)
 // against the plain exact step with no key test and no trail, and against
 // the floor of the step's dependent arithmetic, all in one run.
-#include "bench/bareflight.h"
+#include "bench/bareflightrate.h"
 #include "bench/bestrates.h"
 #include "bench/chainfloor.h"
 #include "screen/script/keyscript.h"
@@ -19,27 +19,14 @@ namespace {
 constexpr long long stepsperrun = 2'000'000;
 constexpr std::time_t seed = 1234;
 
-template <stepresult (*step)(simstate &, trailpixel &)> void bare(benchmark::State &bench) {
-    static simstate s;
-    startbareflight(s, static_cast<int>(bench.range(0)), seed);
-    long long steps = 0;
-    int checksum = 0;
-    for (auto _ : bench) {
-        checksum += bareflight<step>(s, stepsperrun);
-        steps += stepsperrun;
-    }
-    benchmark::DoNotOptimize(checksum);
-    bench.SetItemsProcessed(steps);
-}
-
 // The plain exact step: the yardstick.
 void plainstep(benchmark::State &bench) {
-    bare<plainadvance<ext, rootof>>(bench);
+    bareflightrate<plainadvance<ext, rootof>>(bench, stepsperrun, seed);
 }
 
 // The run loop's own step, bare.
 void faststep(benchmark::State &bench) {
-    bare<advanceprobe>(bench);
+    bareflightrate<advanceprobe>(bench, stepsperrun, seed);
 }
 
 void wholeloop(benchmark::State &bench) {

@@ -1,6 +1,6 @@
 // Flight steps per second with the software extended type against the x87's
 // long double, the same flights in one run, and their ratio.
-#include "bench/bareflight.h"
+#include "bench/bareflightrate.h"
 #include "bench/bestrates.h"
 
 #include <benchmark/benchmark.h>
@@ -19,24 +19,11 @@ namespace {
 constexpr long long stepsperrun = 1'000'000;
 constexpr std::time_t seed = 1234;
 
-template <stepresult (*step)(simstate &, trailpixel &)> void flight(benchmark::State &bench) {
-    static simstate s;
-    startbareflight(s, static_cast<int>(bench.range(0)), seed);
-    long long steps = 0;
-    int checksum = 0;
-    for (auto _ : bench) {
-        checksum += bareflight<step>(s, stepsperrun);
-        steps += stepsperrun;
-    }
-    benchmark::DoNotOptimize(checksum);
-    bench.SetItemsProcessed(steps);
-}
-
 void x87(benchmark::State &bench) {
-    flight<advanceprobe>(bench);
+    bareflightrate<advanceprobe>(bench, stepsperrun, seed);
 }
 void software(benchmark::State &bench) {
-    flight<softadvanceprobe>(bench);
+    bareflightrate<softadvanceprobe>(bench, stepsperrun, seed);
 }
 
 void sizes(benchmark::internal::Benchmark *bench) {

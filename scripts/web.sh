@@ -70,7 +70,7 @@ web_tests() {
         return 0
     fi
     FLYBY_HEADLESS="$here/build/flyby-headless" FLYBY_WEB_DIR="$here/build-web" \
-        node --test --test-reporter=spec "$here/web/test/page.test.mjs"
+        node --test --test-reporter=tap "$here/web/test/page.test.mjs"
 }
 
 # For test.sh, once build/flyby-headless is built: the page's tests in the
