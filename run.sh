@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Sets up, builds and plays: ./run.sh [N] flies with N planets (default 5).
+# Sets up, builds and plays: ./run.sh [N] flies with N planets (default 5);
+# ./run.sh --web [PORT] builds the web page and serves it (web.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+if [ "${1:-}" = "--web" ]; then
+    shift
+    exec "$here/web.sh" "$@"
+fi
 . "$here/scripts/packages.sh"
 
 ensure_packages $build_packages $window_build_packages

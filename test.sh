@@ -9,15 +9,19 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/scripts/packages.sh"
 . "$here/scripts/checks.sh"
+. "$here/scripts/web.sh"
 
 # arm64 first, so that the one package list update covers the cross build too.
 add_arm64_architecture || true
 ensure_packages $build_packages $window_build_packages $test_packages $window_test_packages \
     $check_packages
 check_format
+trap 'kill $(jobs -p) 2>/dev/null || true' EXIT # a failure below leaves no tree building
+start_web # the page builds beside the native trees
 
 build_tree build -DCMAKE_BUILD_TYPE=Release -DFLYBY_TESTS=ON -DFLYBY_BENCH=ON -DFLYBY_WERROR=ON
 (cd "$here/build" && ctest --output-on-failure --timeout 300 -j "$(nproc)")
+start_web_tests # against build/flyby-headless, in the background
 
 # The software extended type, on x86-64 and on aarch64 (no x87 there), in
 # lean trees built side by side in the background while the rest runs; each
@@ -40,7 +44,6 @@ aarch64tree() {
             qemu-aarch64 -L /usr/aarch64-linux-gnu "$here/build-aarch64/flyby-headless"
 }
 mkdir -p "$here/build-soft" "$here/build-aarch64"
-trap 'kill $(jobs -p) 2>/dev/null || true' EXIT # a failure below leaves no tree building
 softtree >"$here/build-soft/test.log" 2>&1 &
 softjob=$!
 if [ $cross = yes ]; then
@@ -61,10 +64,11 @@ build_tree build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLYBY_SANITIZE=ON 
 cmake -S "$here" -B "$here/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DFLYBY_FUZZ=ON -DFLYBY_TESTS=OFF -DFLYBY_BENCH=OFF -DFLYBY_WERROR=ON >/dev/null
 cmake --build "$here/build-fuzz" --target fuzzers -j "$(nproc)"
-(cd "$here/build-fuzz" && ctest --output-on-failure --timeout 300 --no-tests=error)
+(cd "$here/build-fuzz" && ctest --output-on-failure --timeout 300 -j "$(nproc)" --no-tests=error)
 
 # The trees in the background.
 status=0
+finish_web || status=1 # the page in chromium
 if wait $softjob; then
     echo "build-soft (software extended type): suite passed, same traces as build/"
 else

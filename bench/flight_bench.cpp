@@ -1,7 +1,8 @@
 // Steps per second of the whole headless run loop (key test, step, plot)
 // against the plain exact step with no key test and no trail, and against
 // the floor of the step's dependent arithmetic, all in one run.
-#include "bench/bareflight.h"
+#include "bench/bareflightrate.h"
+#include "bench/bestrates.h"
 #include "bench/chainfloor.h"
 #include "screen/script/keyscript.h"
 #include "sim/runloop.h"
@@ -18,27 +19,14 @@ namespace {
 constexpr long long stepsperrun = 2'000'000;
 constexpr std::time_t seed = 1234;
 
-template <stepresult (*step)(simstate &, trailpixel &)> void bare(benchmark::State &bench) {
-    static simstate s;
-    startbareflight(s, static_cast<int>(bench.range(0)), seed);
-    long long steps = 0;
-    int checksum = 0;
-    for (auto _ : bench) {
-        checksum += bareflight<step>(s, stepsperrun);
-        steps += stepsperrun;
-    }
-    benchmark::DoNotOptimize(checksum);
-    bench.SetItemsProcessed(steps);
-}
-
 // The plain exact step: the yardstick.
 void plainstep(benchmark::State &bench) {
-    bare<plainadvance<ext, rootof>>(bench);
+    bareflightrate<plainadvance<ext, rootof>>(bench, stepsperrun, seed);
 }
 
 // The run loop's own step, bare.
 void faststep(benchmark::State &bench) {
-    bare<advanceprobe>(bench);
+    bareflightrate<advanceprobe>(bench, stepsperrun, seed);
 }
 
 void wholeloop(benchmark::State &bench) {
@@ -95,21 +83,8 @@ void skewed6chainfloor(benchmark::State &bench) {
     chainrate<skewedchainstep<ext, rootof, 6>>(bench);
 }
 
-// The fastest of several runs: other work on the machine only ever slows a
-// run down, so the best rate is the one to compare.
-double fastest(const std::vector<double> &rates) {
-    return *std::max_element(rates.begin(), rates.end());
-}
-
 void sizes(benchmark::internal::Benchmark *bench) {
-    bench->Arg(1)
-        ->Arg(5)
-        ->Arg(10)
-        ->Arg(20)
-        ->Repetitions(7)
-        ->ComputeStatistics("max", fastest)
-        ->ReportAggregatesOnly(true)
-        ->Unit(benchmark::kMillisecond);
+    planetcounts(bench, {1, 5, 10, 20});
 }
 
 BENCHMARK(plainstep)->Apply(sizes);
@@ -120,28 +95,11 @@ BENCHMARK(groupedchainfloor)->Apply(sizes);
 BENCHMARK(skewedchainfloor)->Apply(sizes);
 BENCHMARK(skewed6chainfloor)->Apply(sizes);
 
-// Keeps each rate so the ratios can be printed after the table.
-class ratioreporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> rate;
-    void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            const auto items = run.counters.find("items_per_second");
-            const bool best = run.run_type == Run::RT_Aggregate && run.aggregate_name == "max";
-            if (items != run.counters.end() && (best || run.run_type == Run::RT_Iteration)) {
-                rate[run.run_name.function_name + "/" + run.run_name.args] =
-                    items->second; // the best, where kept, comes last
-            }
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
-    ratioreporter reporter;
+    ratereporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char *planets : {"1", "5", "10", "20"}) {
         const std::string n = planets;

@@ -1,6 +1,7 @@
 // Flight steps per second with the software extended type against the x87's
 // long double, the same flights in one run, and their ratio.
-#include "bench/bareflight.h"
+#include "bench/bareflightrate.h"
+#include "bench/bestrates.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,64 +19,19 @@ namespace {
 constexpr long long stepsperrun = 1'000'000;
 constexpr std::time_t seed = 1234;
 
-template <stepresult (*step)(simstate &, trailpixel &)> void flight(benchmark::State &bench) {
-    static simstate s;
-    startbareflight(s, static_cast<int>(bench.range(0)), seed);
-    long long steps = 0;
-    int checksum = 0;
-    for (auto _ : bench) {
-        for (long long i = 0; i < stepsperrun; ++i) {
-            trailpixel pixel;
-            if (step(s, pixel) == stepresult::escaped) {
-                newlaunch(s);
-            } else {
-                checksum += pixel.x + pixel.y + pixel.colour;
-            }
-        }
-        steps += stepsperrun;
-    }
-    benchmark::DoNotOptimize(checksum);
-    bench.SetItemsProcessed(steps);
-}
-
 void x87(benchmark::State &bench) {
-    flight<advanceprobe>(bench);
+    bareflightrate<advanceprobe>(bench, stepsperrun, seed);
 }
 void software(benchmark::State &bench) {
-    flight<softadvanceprobe>(bench);
-}
-
-// The fastest of several runs: other work on the machine only slows a run.
-double fastest(const std::vector<double> &rates) {
-    return *std::max_element(rates.begin(), rates.end());
+    bareflightrate<softadvanceprobe>(bench, stepsperrun, seed);
 }
 
 void sizes(benchmark::internal::Benchmark *bench) {
-    bench->Arg(5)
-        ->Arg(20)
-        ->Repetitions(7)
-        ->ComputeStatistics("max", fastest)
-        ->ReportAggregatesOnly(true)
-        ->Unit(benchmark::kMillisecond);
+    planetcounts(bench, {5, 20});
 }
 
 BENCHMARK(x87)->Apply(sizes);
 BENCHMARK(software)->Apply(sizes);
-
-class ratioreporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> rate;
-    void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            const auto items = run.counters.find("items_per_second");
-            if (items != run.counters.end() && run.run_type == Run::RT_Aggregate &&
-                run.aggregate_name == "max") {
-                rate[run.run_name.function_name + "/" + run.run_name.args] = items->second;
-            }
-        }
-    }
-};
 
 } // namespace
 
@@ -90,7 +46,7 @@ int main(int argc, char **argv) {
     args.push_back(nullptr);
     argv = args.data();
     benchmark::Initialize(&argc, argv);
-    ratioreporter reporter;
+    ratereporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char *planets : {"5", "20"}) {
         const double hard = reporter.rate["x87/" + std::string(planets)];

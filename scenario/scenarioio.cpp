@@ -152,7 +152,8 @@ void removestaletemps() {
     }
     alignas(dirent64) char buffer[8192];
     for (;;) {
-        const ssize_t got = getdents64(dir, buffer, sizeof buffer);
+        // As a dirent64: glibc takes any pointer, emscripten's libc that type.
+        const ssize_t got = getdents64(dir, reinterpret_cast<dirent64 *>(buffer), sizeof buffer);
         if (got <= 0) {
             break;
         }

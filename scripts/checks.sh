@@ -15,11 +15,14 @@ check_format() {
 # are dropped.
 check_tidy() {
     local tree=$here/$1 status
+    # The programs' sources, not the tests': the tests are more than half of
+    # the time; warnings as errors and the sanitizers still check them.
     sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$tree/compile_commands.json" |
+        grep -v '/tests/' |
         xargs -P "$(nproc)" -n 1 clang-tidy -p "$tree" --quiet --warnings-as-errors='*' 2>&1 |
         { grep -v '^[0-9]* warnings\{0,1\} generated\.$' || true; }
     # Without pipefail the pipeline's status would be grep's.
     status=("${PIPESTATUS[@]}")
     [ "${status[0]}" -ne 0 ] && return "${status[0]}"
-    return "${status[1]}"
+    return "${status[2]}" # xargs: non-zero when a clang-tidy failed
 }

@@ -205,7 +205,7 @@ softext rootslow(double a) {
         return x;
     }
     // A subnormal double: its significand brought up to bit 52.
-    const std::uint64_t fraction = std::bit_cast<std::uint64_t>(a);
+    const std::uint64_t fraction = bitcast<std::uint64_t>(a);
     const int shift = std::countl_zero(fraction) - 11;
     return rootslowcore(fraction << shift, -1074 - shift);
 }
@@ -216,22 +216,22 @@ double todoubleslow(softext a) {
     if (e == expmax) {
         // Infinity, or a NaN keeping its top 52 fraction bits, made quiet.
         const std::uint64_t nan = (a.m << 1) != 0 ? (std::uint64_t(1) << 51) | (a.m >> 11) : 0;
-        return std::bit_cast<double>(sign | (std::uint64_t(0x7ff) << 52) | nan);
+        return bitcast<double>(sign | (std::uint64_t(0x7ff) << 52) | nan);
     }
     if (e >= 15361) {
-        return std::bit_cast<double>(sign | (std::uint64_t(0x7ff) << 52));
+        return bitcast<double>(sign | (std::uint64_t(0x7ff) << 52));
     }
     // Subnormal or zero: the significand shifted to the fixed exponent of
     // the subnormals; a carry into bit 52 makes the smallest normal.
     const unsigned shift = 11 + 15361 - e;
     if (shift > 64) {
-        return std::bit_cast<double>(sign);
+        return bitcast<double>(sign);
     }
     const std::uint64_t h = shift == 64 ? 0 : a.m >> shift;
     const std::uint64_t rest = shift == 64 ? a.m : a.m & ((std::uint64_t(1) << shift) - 1);
     const std::uint64_t half = std::uint64_t(1) << (shift - 1);
     const std::uint64_t rounded = rest > half || (rest == half && (h & 1) != 0) ? h + 1 : h;
-    return std::bit_cast<double>(sign | rounded);
+    return bitcast<double>(sign | rounded);
 }
 
 } // namespace extwork

@@ -9,6 +9,16 @@
 #include <cmath>
 #include <cstdint>
 
+// std::bit_cast where the library has it; the web build's library predates
+// it, and the compiler's builtin is what std::bit_cast is made of.
+template <class to, class from> constexpr to bitcast(const from &value) {
+#if defined(__cpp_lib_bit_cast)
+    return std::bit_cast<to>(value);
+#else
+    return __builtin_bit_cast(to, value);
+#endif
+}
+
 #if defined(__x86_64__)
 #include <emmintrin.h>
 #endif
@@ -210,14 +220,14 @@ inline softext rootcore(double a, std::uint64_t bits) {
     // residual M = A * 2^s - Y^2 is exact in 64 bits (|M| <= Y), and the
     // root's 11 further bits are about 2^10 M / Y, found in double.
     const double y = std::sqrt(a);
-    const std::uint64_t ybits = std::bit_cast<std::uint64_t>(y);
+    const std::uint64_t ybits = bitcast<std::uint64_t>(y);
     constexpr std::uint64_t fractionmask = (std::uint64_t(1) << 52) - 1;
     const std::uint64_t big = (ybits & fractionmask) | (std::uint64_t(1) << 52);
     const int ey = static_cast<int>(ybits >> 52);
     const std::uint64_t am = (bits & fractionmask) | (std::uint64_t(1) << 52);
     const int s = static_cast<int>(bits >> 52) - 2 * ey + 1075; // 51 .. 53
     const auto residual = static_cast<std::int64_t>((am << s) - big * big);
-    const double bigd = std::bit_cast<double>((ybits & fractionmask) | (std::uint64_t(1075) << 52));
+    const double bigd = bitcast<double>((ybits & fractionmask) | (std::uint64_t(1075) << 52));
     // The reciprocal is taken while the residual is still being worked.
     const double guess = static_cast<double>(residual) * (1024.0 / bigd);
     const std::int64_t g = nearest(guess);
@@ -246,7 +256,7 @@ constexpr softext::softext(int i) : m(0), se(0) {
 }
 
 constexpr softext::softext(double d) : m(0), se(0) {
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(d);
+    const std::uint64_t bits = bitcast<std::uint64_t>(d);
     const unsigned sign = static_cast<unsigned>(bits >> 48) & 0x8000u;
     const unsigned e = static_cast<unsigned>(bits >> 52) & 0x7ffu;
     const std::uint64_t fraction = bits & ((std::uint64_t(1) << 52) - 1);
@@ -279,7 +289,7 @@ inline softext::operator double() const {
         // h's bit 52 (or 53 after a carry) adds itself to the exponent field.
         const std::uint64_t bits =
             (std::uint64_t(extwork::signof(*this)) << 48) + (std::uint64_t(e - 15361u) << 52) + h;
-        return std::bit_cast<double>(bits);
+        return bitcast<double>(bits);
     }
     return extwork::todoubleslow(*this);
 }
@@ -322,7 +332,7 @@ inline softext operator/(softext a, softext b) {
 
 // The root of a double, as the x87 takes it of the double loaded as extended.
 inline softext softroot(double a) {
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(a);
+    const std::uint64_t bits = bitcast<std::uint64_t>(a);
     const unsigned e = static_cast<unsigned>(bits >> 52); // sign included: negatives go slow
     if (e - 1u < 0x7feu) [[likely]] {
         return extwork::rootcore(a, bits);

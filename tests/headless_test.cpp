@@ -2,6 +2,7 @@
 #include "headless/options.h"
 #include "pngread.h"
 #include "screen/palette.h"
+#include "slurp.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -119,14 +120,8 @@ TEST_F(Headless, SameSeedAndKeysGiveTheSameFlight) {
     const std::string keys = "--clock 5 --keys 'steps:2000 key:56 steps:500 key:32 steps:1000'";
     ASSERT_EQ(runheadless(keys + " --trace a.trace --png a.png", dir).status, 0);
     ASSERT_EQ(runheadless(keys + " --trace b.trace --png b.png", dir).status, 0);
-    auto slurp = [&](const char *name) {
-        std::ifstream in(dir / name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    };
-    EXPECT_EQ(slurp("a.trace"), slurp("b.trace"));
-    EXPECT_EQ(slurp("a.png"), slurp("b.png"));
+    EXPECT_EQ(slurp(dir / "a.trace"), slurp(dir / "b.trace"));
+    EXPECT_EQ(slurp(dir / "a.png"), slurp(dir / "b.png"));
 }
 
 TEST_F(Headless, UsageErrorsAndUnwritableFiles) {
@@ -168,12 +163,7 @@ TEST_F(Headless, UsageErrorsAndUnwritableFiles) {
 }
 
 TEST_F(Headless, FailedWritesKeepTheOldFiles) {
-    auto slurp = [&](const char *name) {
-        std::ifstream in(dir / name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    };
+    auto file = [&](const char *name) { return slurp(dir / name); };
     auto names = [&] {
         std::vector<std::string> found;
         for (const auto &entry : fs::directory_iterator(dir)) {
@@ -205,9 +195,9 @@ TEST_F(Headless, FailedWritesKeepTheOldFiles) {
             runheadless("--clock 1 --keys steps:2000 " + c.arguments, dir, c.limit);
         EXPECT_EQ(run.status, 1) << c.arguments;
         EXPECT_EQ(run.err, "flyby-headless: " + c.message + "\n") << c.arguments;
-        EXPECT_EQ(slurp("old.png").substr(0, 64), "old picture") << c.arguments;
-        EXPECT_EQ(slurp("old.trace").substr(0, 64), "old trace") << c.arguments;
-        EXPECT_EQ(slurp("old.gif").substr(0, 64), "old animation") << c.arguments;
+        EXPECT_EQ(file("old.png").substr(0, 64), "old picture") << c.arguments;
+        EXPECT_EQ(file("old.trace").substr(0, 64), "old trace") << c.arguments;
+        EXPECT_EQ(file("old.gif").substr(0, 64), "old animation") << c.arguments;
         EXPECT_EQ(names(), before) << c.arguments;
     }
 
@@ -215,9 +205,9 @@ TEST_F(Headless, FailedWritesKeepTheOldFiles) {
     const commandresult run = runheadless(
         "--clock 1 --keys steps:2000 --trace old.trace --png old.png --gif old.gif", dir);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(slurp("old.gif").substr(0, 6), "GIF89a");
+    EXPECT_EQ(file("old.gif").substr(0, 6), "GIF89a");
     EXPECT_EQ(decodepng(dir / "old.png").width, 640u);
-    EXPECT_EQ(slurp("old.trace").rfind("initgraph 9 2\n", 0), 0u);
+    EXPECT_EQ(file("old.trace").rfind("initgraph 9 2\n", 0), 0u);
     EXPECT_EQ(fs::status(dir / "old.png").permissions(), fs::perms(0640));
     EXPECT_EQ(names(), before);
 }
@@ -322,9 +312,19 @@ TEST_F(Headless, TerminateHangupAndInterruptEndTheRunAsTheScriptsEnd) {
     }
     keys += "steps:1000000000000";
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        for (const auto &entry : fs::directory_iterator(dir)) {
+            if (entry.path().filename().string().rfind("orbisav", 0) == 0) {
+                fs::remove(entry.path());
+            }
+        }
         const pid_t pid = startheadless({"--clock", "7", "--keys", keys, "--png", "end.png"}, dir);
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The first save shows the run under way, its handlers set: a fixed
+        // wait was too short under an emulator on a loaded machine.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!fs::exists(dir / "orbisavA") && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         kill(pid, signal);
         EXPECT_EQ(waitheadless(pid, 10), 0) << strsignal(signal);
         EXPECT_EQ(decodepng(dir / "end.png").width, 640u) << strsignal(signal);

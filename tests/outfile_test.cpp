@@ -1,6 +1,7 @@
 // Output files written whole: what stands at the name before, during and
 // after a write, and the names that are written in place or refused.
 #include "files/outfile.h"
+#include "slurp.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +28,6 @@ class Outfile : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    std::string slurp(const fs::path &path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     std::size_t entries() {
         return static_cast<std::size_t>(
             std::distance(fs::directory_iterator(dir), fs::directory_iterator()));

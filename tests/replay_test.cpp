@@ -4,6 +4,7 @@
 #include "pngread.h"
 #include "screen/palette.h"
 #include "screen/replayfile.h"
+#include "slurp.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -26,13 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void spit(const fs::path &path, const std::string &bytes) {
     std::ofstream(path, std::ios::binary) << bytes;

@@ -2,6 +2,7 @@
 // same trace, and to the picture the window showed at the end.
 #include "pngread.h"
 #include "screen/palette.h"
+#include "slurp.h"
 #include "xsession.h"
 
 #include <X11/keysym.h>
@@ -22,13 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void xdotool(const std::string &arguments) {
     commandoutput("xdotool " + arguments + " 2>&1");

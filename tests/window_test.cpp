@@ -5,6 +5,7 @@
 #include "screen/raster.h"
 #include "sim/planets.h"
 #include "sim/random.h"
+#include "slurp.h"
 #include "xsession.h"
 
 #include <X11/keysym.h>
@@ -73,13 +74,6 @@ double outlineshown(const screenshot &shot, std::time_t clock) {
     return outline ? static_cast<double>(green) / outline : 0;
 }
 
-std::string readfile(const std::string &path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class Window : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -106,7 +100,7 @@ class Window : public ::testing::Test {
         ASSERT_GT(flyby, 0);
         window = findwindow("flyby");
         after = std::time(nullptr);
-        ASSERT_NE(window, 0u) << "no flyby window showed; its stderr: " << readfile(errfile);
+        ASSERT_NE(window, 0u) << "no flyby window showed; its stderr: " << slurp(errfile);
         xdotool("windowfocus --sync " + std::to_string(window));
         // Away first: a move with --sync waits for the pointer to move, and
         // the window of an earlier run may have left it on the spot.
@@ -207,7 +201,7 @@ class Window : public ::testing::Test {
         int status = 0;
         if (exitswithin(flyby, seconds, status)) {
             flyby = -1;
-            ADD_FAILURE() << "flyby ended with status " << status << ": " << readfile(errfile);
+            ADD_FAILURE() << "flyby ended with status " << status << ": " << slurp(errfile);
             return false;
         }
         return true;
@@ -364,7 +358,7 @@ TEST_F(Window, TheTitleSaysWhatASaveOrALoadDid) {
         << "the note stays: " << title();
     xdotool("key q");
     EXPECT_EQ(ended(), 0);
-    EXPECT_EQ(readfile(errfile), "flyby: cannot load \"nothere\": No such file or directory\n");
+    EXPECT_EQ(slurp(errfile), "flyby: cannot load \"nothere\": No such file or directory\n");
 }
 
 // Options come before the planet count, which then reads what is left.
@@ -448,7 +442,7 @@ TEST_F(Window, ASignalEndsTheRun) {
         }
         kill(flyby, signal);
         EXPECT_EQ(ended(), 0) << strsignal(signal);
-        EXPECT_EQ(readfile(errfile), "") << strsignal(signal);
+        EXPECT_EQ(slurp(errfile), "") << strsignal(signal);
     }
 }
 
@@ -458,7 +452,7 @@ TEST_F(Window, ASignalEndsTheRun) {
 TEST_F(Window, ALostOrFailingXServerEndsTheRunWithOneLine) {
     ASSERT_TRUE(destroywindow(window));
     EXPECT_EQ(ended(1.0), 1);
-    const std::string failed = readfile(errfile);
+    const std::string failed = slurp(errfile);
     EXPECT_EQ(failed.rfind("flyby: X error: ", 0), 0u) << failed;
     EXPECT_EQ(std::count(failed.begin(), failed.end(), '\n'), 1) << failed;
 
@@ -483,7 +477,7 @@ TEST_F(Window, ALostOrFailingXServerEndsTheRunWithOneLine) {
         }
         own.stop(signal);
         EXPECT_EQ(ended(1.0), 1) << strsignal(signal);
-        EXPECT_EQ(readfile(errfile), "flyby: lost the connection to the X server\n")
+        EXPECT_EQ(slurp(errfile), "flyby: lost the connection to the X server\n")
             << strsignal(signal);
     }
 }
@@ -552,7 +546,7 @@ TEST_F(Window, AnUnknownOptionIsAUsageError) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         const pid_t pid = startprogram(args, errfile);
         EXPECT_EQ(waitexit(pid, 5), 2) << c.args[0];
-        EXPECT_EQ(readfile(errfile), c.message);
+        EXPECT_EQ(slurp(errfile), c.message);
         EXPECT_EQ(commandoutput("xdotool search --onlyvisible --name '^flyby' 2>/dev/null"), "");
     }
 }

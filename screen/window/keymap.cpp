@@ -4,35 +4,34 @@
 
 namespace {
 
-// DOS scan codes of the keys without a character, as the BIOS gives them
-// alone and with Shift, Ctrl or Alt held.
+// The keys without a character, by the DOS key they stand for.
 struct scankey {
     SDL_Scancode key;
-    std::uint8_t plain, shift, ctrl, alt;
+    scankeyname name;
 };
 
 constexpr scankey scankeys[] = {
-    {SDL_SCANCODE_F1, 59, 84, 94, 104},      {SDL_SCANCODE_F2, 60, 85, 95, 105},
-    {SDL_SCANCODE_F3, 61, 86, 96, 106},      {SDL_SCANCODE_F4, 62, 87, 97, 107},
-    {SDL_SCANCODE_F5, 63, 88, 98, 108},      {SDL_SCANCODE_F6, 64, 89, 99, 109},
-    {SDL_SCANCODE_F7, 65, 90, 100, 110},     {SDL_SCANCODE_F8, 66, 91, 101, 111},
-    {SDL_SCANCODE_F9, 67, 92, 102, 112},     {SDL_SCANCODE_F10, 68, 93, 103, 113},
-    {SDL_SCANCODE_F11, 133, 135, 137, 139},  {SDL_SCANCODE_F12, 134, 136, 138, 140},
-    {SDL_SCANCODE_HOME, 71, 71, 119, 151},   {SDL_SCANCODE_UP, 72, 72, 141, 152},
-    {SDL_SCANCODE_PAGEUP, 73, 73, 132, 153}, {SDL_SCANCODE_LEFT, 75, 75, 115, 155},
-    {SDL_SCANCODE_RIGHT, 77, 77, 116, 157},  {SDL_SCANCODE_END, 79, 79, 117, 159},
-    {SDL_SCANCODE_DOWN, 80, 80, 145, 154},   {SDL_SCANCODE_PAGEDOWN, 81, 81, 118, 161},
-    {SDL_SCANCODE_INSERT, 82, 82, 146, 162}, {SDL_SCANCODE_DELETE, 83, 83, 147, 163},
+    {SDL_SCANCODE_F1, scankeyname::f1},         {SDL_SCANCODE_F2, scankeyname::f2},
+    {SDL_SCANCODE_F3, scankeyname::f3},         {SDL_SCANCODE_F4, scankeyname::f4},
+    {SDL_SCANCODE_F5, scankeyname::f5},         {SDL_SCANCODE_F6, scankeyname::f6},
+    {SDL_SCANCODE_F7, scankeyname::f7},         {SDL_SCANCODE_F8, scankeyname::f8},
+    {SDL_SCANCODE_F9, scankeyname::f9},         {SDL_SCANCODE_F10, scankeyname::f10},
+    {SDL_SCANCODE_F11, scankeyname::f11},       {SDL_SCANCODE_F12, scankeyname::f12},
+    {SDL_SCANCODE_HOME, scankeyname::home},     {SDL_SCANCODE_UP, scankeyname::up},
+    {SDL_SCANCODE_PAGEUP, scankeyname::pageup}, {SDL_SCANCODE_LEFT, scankeyname::left},
+    {SDL_SCANCODE_RIGHT, scankeyname::right},   {SDL_SCANCODE_END, scankeyname::end},
+    {SDL_SCANCODE_DOWN, scankeyname::down},     {SDL_SCANCODE_PAGEDOWN, scankeyname::pagedown},
+    {SDL_SCANCODE_INSERT, scankeyname::insert}, {SDL_SCANCODE_DELETE, scankeyname::del},
 };
 
 // The keypad's cursor keys, which it gives when Num Lock is off.
 constexpr scankey keypadkeys[] = {
-    {SDL_SCANCODE_KP_7, 71, 71, 119, 0},      {SDL_SCANCODE_KP_8, 72, 72, 141, 0},
-    {SDL_SCANCODE_KP_9, 73, 73, 132, 0},      {SDL_SCANCODE_KP_4, 75, 75, 115, 0},
-    {SDL_SCANCODE_KP_5, 76, 76, 143, 0},      {SDL_SCANCODE_KP_6, 77, 77, 116, 0},
-    {SDL_SCANCODE_KP_1, 79, 79, 117, 0},      {SDL_SCANCODE_KP_2, 80, 80, 145, 0},
-    {SDL_SCANCODE_KP_3, 81, 81, 118, 0},      {SDL_SCANCODE_KP_0, 82, 82, 146, 0},
-    {SDL_SCANCODE_KP_PERIOD, 83, 83, 147, 0},
+    {SDL_SCANCODE_KP_7, scankeyname::kp7},           {SDL_SCANCODE_KP_8, scankeyname::kp8},
+    {SDL_SCANCODE_KP_9, scankeyname::kp9},           {SDL_SCANCODE_KP_4, scankeyname::kp4},
+    {SDL_SCANCODE_KP_5, scankeyname::kp5},           {SDL_SCANCODE_KP_6, scankeyname::kp6},
+    {SDL_SCANCODE_KP_1, scankeyname::kp1},           {SDL_SCANCODE_KP_2, scankeyname::kp2},
+    {SDL_SCANCODE_KP_3, scankeyname::kp3},           {SDL_SCANCODE_KP_0, scankeyname::kp0},
+    {SDL_SCANCODE_KP_PERIOD, scankeyname::kpperiod},
 };
 
 int textcodes(const char *text, std::uint8_t codes[maxeventcodes]) {
@@ -46,7 +45,8 @@ int textcodes(const char *text, std::uint8_t codes[maxeventcodes]) {
     return count;
 }
 
-std::uint8_t withmodifiers(const scankey &k, Uint16 mod) {
+std::uint8_t withmodifiers(const scankey &key, Uint16 mod) {
+    const scancoderow &k = scancodes(key.name);
     if (mod & KMOD_ALT) {
         return k.alt;
     }

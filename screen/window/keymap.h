@@ -2,6 +2,8 @@
 // display is needed, so the whole mapping can be checked from a table.
 #pragma once
 
+#include "screen/doskeys.h"
+
 #include <SDL2/SDL_events.h>
 
 #include <cstdint>
@@ -28,11 +30,6 @@ struct keyboardstate {
     std::uint8_t heldcodes[maxeventcodes]; // what its press gave
     int heldcount;
 };
-
-// The typematic's timing, as the DOS keyboard starts: half a second to the
-// first repeat, then 10.9 repeats a second.
-constexpr double typematicdelay = 0.5;
-constexpr double typematicrate = 10.9;
 
 // Writes the DOS key codes that event gives into codes and returns how many.
 // A key with a character arrives twice from SDL, as a key event and as text:

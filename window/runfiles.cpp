@@ -1,7 +1,7 @@
 // What --record, --replay and --trace do around a window run. A replay
 // plays in the window at the pace it was recorded at (or at --pace), then
 // the keyboard is live; a recording can be made of a replay too, and holds it all.
-#include "sim/runfiles.h"
+#include "window/runfiles.h"
 
 #include "files/outfile.h"
 #include "screen/driver.h"

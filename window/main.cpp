@@ -2,7 +2,7 @@
 #include "files/finishstdout.h"
 #include "screen/driver.h"
 #include "screen/window/window.h"
-#include "sim/runfiles.h"
+#include "window/runfiles.h"
 
 #include <charconv>
 #include <cstdio>

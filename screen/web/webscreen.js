@@ -1,0 +1,46 @@
+// The page driver's side in the browser: drawing a frame on the canvas and
+// the waits that suspend the run (ASYNCIFY) until the browser has drawn or
+// an event has come. The page (web/page/page.js) owns the canvas and the
+// event handlers; it sets Module.flybyPage.
+mergeInto(LibraryManager.library, {
+  // pixels: 640x480 RGBA.
+  flybyshow: function (pixels) {
+    Module.flybyPage.show(HEAPU8.subarray(pixels, pixels + 640 * 480 * 4));
+  },
+  // Until the next animation frame; a page out of sight gets none, so a
+  // timer wakes the run too.
+  flybyyield: function () {
+    return Asyncify.handleSleep(function (wakeUp) {
+      var done = false;
+      var go = function () {
+        if (!done) {
+          done = true;
+          wakeUp();
+        }
+      };
+      requestAnimationFrame(go);
+      setTimeout(go, 100);
+    });
+  },
+  // Until a key or the mouse wheel comes, or milliseconds have passed.
+  flybywaitevent: function (milliseconds) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      var timer = 0;
+      var go = function () {
+        if (Module.flybyWake === go) {
+          Module.flybyWake = null;
+          clearTimeout(timer);
+          wakeUp();
+        }
+      };
+      Module.flybyWake = go;
+      timer = setTimeout(go, milliseconds);
+    });
+  },
+  flybytitle: function (title) {
+    Module.flybyPage.title(UTF8ToString(title));
+  },
+  flybynote: function (text) {
+    Module.flybyPage.note(UTF8ToString(text));
+  },
+});

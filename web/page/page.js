@@ -1,0 +1,304 @@
+// The page around flyby.js: reads the URL's n, clock and keys into the
+// program's arguments, scales the canvas, turns the browser's keys, wheel
+// and double clicks into the driver's calls, and keeps the scenario files
+// in the browser's own store (IndexedDB) with a download link for each.
+'use strict';
+(function () {
+  const params = new URLSearchParams(location.search);
+  const n = params.get('n');
+  const keys = params.get('keys');
+  let clock = params.get('clock');
+  if (clock === null || !/^-?\d+$/.test(clock)) {
+    clock = String(Math.floor(Date.now() / 1000));
+  }
+  // The window's --pace: steps a second or max; the window's default.
+  const pace = params.get('pace');
+  const args = ['--pace', pace !== null ? pace : '10000', '--clock', clock];
+  if (keys !== null) {
+    args.push('--keys', keys);
+  }
+  args.push('--');
+  if (n !== null) {
+    args.push(n);
+  }
+
+  const stage = document.getElementById('stage');
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d');
+  const image = context.createImageData(640, 480);
+  const messages = document.getElementById('messages');
+  const fileslist = document.getElementById('files');
+  const linkfield = document.getElementById('link');
+  const storedir = '/flyby';
+  let running = false;
+
+  function say(text) {
+    const line = document.createElement('div');
+    line.textContent = text;
+    messages.appendChild(line);
+    while (messages.childNodes.length > 6) {
+      messages.removeChild(messages.firstChild);
+    }
+  }
+
+  // The largest whole scale that fits the stage (the screen, in full screen).
+  function fit() {
+    const scale = Math.max(1, Math.floor(Math.min(stage.clientWidth / 640,
+                                                  stage.clientHeight / 480)));
+    canvas.style.width = 640 * scale + 'px';
+    canvas.style.height = 480 * scale + 'px';
+  }
+  new ResizeObserver(fit).observe(stage);
+  document.addEventListener('fullscreenchange', fit);
+
+  function togglefullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(function () {});
+    } else {
+      stage.requestFullscreen().catch(function (error) {
+        say('full screen refused: ' + error.message);
+      });
+    }
+  }
+
+  // --- the file store ---------------------------------------------------
+  const links = new Map(); // name -> {time, url, anchor}
+  let syncs = Promise.resolve();
+
+  function sync() {
+    syncs = syncs.then(function () {
+      return new Promise(function (resolve) {
+        Module.FS.syncfs(false, function (error) {
+          if (error) {
+            say('the file store cannot be written: ' + error);
+          }
+          resolve();
+        });
+      });
+    });
+    return syncs;
+  }
+
+  // Finds new and changed files: each gets a download link, and the store
+  // is written back to IndexedDB.
+  function lookatstore() {
+    let changed = false;
+    for (const name of Module.FS.readdir(storedir)) {
+      const path = storedir + '/' + name;
+      const stat = Module.FS.stat(path);
+      if (!Module.FS.isFile(stat.mode)) {
+        continue;
+      }
+      const time = stat.mtime.getTime() + ':' + stat.size;
+      const old = links.get(name);
+      if (old && old.time === time) {
+        continue;
+      }
+      changed = true;
+      const blob = new Blob([Module.FS.readFile(path)], {type: 'application/octet-stream'});
+      const anchor = old ? old.anchor : document.createElement('a');
+      if (old) {
+        URL.revokeObjectURL(old.url);
+      }
+      const url = URL.createObjectURL(blob);
+      anchor.href = url;
+      anchor.download = name;
+      anchor.textContent = name;
+      anchor.title = 'download ' + name;
+      if (!old) {
+        fileslist.appendChild(anchor);
+      }
+      links.set(name, {time: time, url: url, anchor: anchor});
+    }
+    return changed ? sync() : syncs;
+  }
+
+  function storefiles(list) {
+    const reads = Array.from(list).map(function (file) {
+      return file.arrayBuffer().then(function (buffer) {
+        Module.FS.writeFile(storedir + '/' + file.name, new Uint8Array(buffer));
+        say('stored ' + file.name + ': press L and type its name to load it');
+      });
+    });
+    return Promise.all(reads).then(lookatstore, function (error) {
+      say('a file cannot be read: ' + error);
+    });
+  }
+
+  window.addEventListener('dragover', function (event) {
+    event.preventDefault();
+  });
+  window.addEventListener('drop', function (event) {
+    event.preventDefault();
+    storefiles(event.dataTransfer.files);
+  });
+  const picker = document.getElementById('picker');
+  document.getElementById('pick').addEventListener('click', function () {
+    picker.click();
+  });
+  picker.addEventListener('change', function () {
+    storefiles(picker.files);
+    picker.value = '';
+  });
+
+  // --- the replay link --------------------------------------------------
+  function replaylink() {
+    const query = new URLSearchParams();
+    if (n !== null) {
+      query.set('n', n);
+    }
+    query.set('clock', clock);
+    if (pace !== null) {
+      query.set('pace', pace);
+    }
+    query.set('keys', keys !== null ? keys : Module.UTF8ToString(Module._flybykeys()));
+    return location.origin + location.pathname + '?' + query.toString();
+  }
+  document.getElementById('copylink').addEventListener('click', function () {
+    const link = replaylink();
+    linkfield.value = link;
+    linkfield.hidden = false;
+    linkfield.select();
+    if (navigator.clipboard) {
+      navigator.clipboard.writeText(link).catch(function () {});
+    }
+    canvas.focus();
+  });
+
+  // --- keys, wheel, double click ----------------------------------------
+  // Wakes a run that waits for a key, once the event handler is done.
+  function wake() {
+    const go = Module.flybyWake;
+    if (go) {
+      setTimeout(go, 0);
+    }
+  }
+
+  // Calls the driver with strings on the C stack. Not ccall: while the run
+  // is suspended, ccall takes every call for one that suspended it, answers
+  // a promise in place of the result and frees its stack only when the run
+  // ends.
+  function withstrings(texts, call) {
+    const stack = Module.stackSave();
+    try {
+      return call.apply(null, texts.map(function (text) {
+        return Module.allocateUTF8OnStack(text);
+      }));
+    } finally {
+      Module.stackRestore(stack);
+    }
+  }
+
+  // Keys flyby reads that still do what the browser does with them.
+  const browserkeys = new Set(['F5', 'F11', 'F12']);
+
+  window.addEventListener('keydown', function (event) {
+    if (event.target === linkfield) {
+      return;
+    }
+    if (event.altKey && event.key === 'Enter') {
+      event.preventDefault();
+      if (!event.repeat) {
+        togglefullscreen();
+      }
+      return;
+    }
+    if (!running) {
+      return;
+    }
+    const mods = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+                 (event.metaKey ? 8 : 0);
+    const read = withstrings([event.key, event.code], function (key, code) {
+      return Module._flybykeydown(key, code, mods, event.repeat ? 1 : 0);
+    });
+    if (read) {
+      if (!browserkeys.has(event.key)) {
+        event.preventDefault();
+      }
+      wake();
+    }
+  });
+  window.addEventListener('keyup', function (event) {
+    if (running) {
+      withstrings([event.code], Module._flybykeyup);
+    }
+  });
+  stage.addEventListener('wheel', function (event) {
+    event.preventDefault();
+    if (running && event.deltaY !== 0) {
+      Module._flybywheel(event.deltaY > 0 ? 1 : -1);
+      wake();
+    }
+  }, {passive: false});
+  stage.addEventListener('dblclick', togglefullscreen);
+
+  // --- what tests and links read ----------------------------------------
+  window.flybyRaster = function () {
+    const pixels = Module._flybyraster();
+    return Module.HEAPU8.slice(pixels, pixels + 640 * 480);
+  };
+  window.flybyLink = replaylink;
+  window.flybyFrames = function () {
+    return Module._flybyframes();
+  };
+  // Resolves when every file of the store is in IndexedDB.
+  window.flybySynced = function () {
+    return lookatstore();
+  };
+
+  let lastlook = 0;
+  window.Module = {
+    arguments: args,
+    print: say,
+    // What the run says on stderr reaches the page as a note as well (see
+    // flybyPage.note); the console keeps the rest.
+    printErr: function (text) {
+      console.error(text);
+    },
+    onAbort: function (what) {
+      say('flyby stopped: ' + what);
+    },
+    preRun: [function () {
+      Module.FS.mkdir(storedir);
+      Module.FS.mount(Module.IDBFS, {}, storedir);
+      Module.FS.chdir(storedir);
+      Module.addRunDependency('store');
+      Module.FS.syncfs(true, function (error) {
+        if (error) {
+          say('the file store cannot be read: ' + error);
+        }
+        lookatstore();
+        Module.removeRunDependency('store');
+      });
+    }],
+    onRuntimeInitialized: function () {
+      window.flybyStart = performance.now();
+      running = true;
+      canvas.focus();
+    },
+    flybyPage: {
+      show: function (pixels) {
+        image.data.set(pixels);
+        context.putImageData(image, 0, 0);
+        const now = performance.now();
+        if (now - lastlook > 250) {
+          lastlook = now;
+          lookatstore();
+        }
+      },
+      // A save, a failed save or load, an unusable parameter.
+      note: say,
+      title: function (text) {
+        document.title = text;
+        if (/done$/.test(text)) {
+          window.flybyEnd = performance.now();
+          running = false;
+          lookatstore();
+          if (keys === null) {
+            say('the run has ended: reload the page to fly again');
+          }
+        }
+      },
+    },
+  };
+})();

@@ -1,0 +1,153 @@
+// What the page's tests and benchmark share: a static server for the built
+// page, Debian's chromium through puppeteer-core, flyby-headless runs, and
+// a reader for the 4-bit PNGs flyby-headless writes.
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import puppeteer from 'puppeteer-core';
+
+const here = path.dirname(new URL(import.meta.url).pathname);
+const top = path.resolve(here, '../..');
+export const pagedir = process.env.FLYBY_WEB_DIR || path.join(top, 'build-web');
+export const headless = process.env.FLYBY_HEADLESS || path.join(top, 'build/flyby-headless');
+export const chromium = process.env.FLYBY_CHROMIUM || '/usr/bin/chromium';
+
+const types = {
+  '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
+  '.wasm': 'application/wasm',
+};
+
+// Serves the built page on 127.0.0.1 at a free port.
+export async function serve() {
+  const server = http.createServer((request, response) => {
+    const name = path.basename(new URL(request.url, 'http://x').pathname) || 'index.html';
+    const file = path.join(pagedir, name);
+    fs.readFile(file, (error, data) => {
+      if (error) {
+        response.writeHead(404);
+        response.end();
+        return;
+      }
+      response.writeHead(200, {'Content-Type': types[path.extname(name)] || 'application/octet-stream'});
+      response.end(data);
+    });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {server, url: `http://127.0.0.1:${server.address().port}/index.html`};
+}
+
+// Chromium with a profile of its own, so that no store is shared between runs.
+export async function launch() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'flyby-chromium-'));
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update',
+                '--disable-sync', '--window-size=1400,1100'];
+  if (process.getuid && process.getuid() === 0) {
+    args.push('--no-sandbox'); // chromium's sandbox does not run as root
+  }
+  const browser = await puppeteer.launch({
+    executablePath: chromium, headless: true, userDataDir: profile, args,
+    defaultViewport: {width: 1400, height: 1100},
+  });
+  return {
+    browser,
+    async close() {
+      await browser.close();
+      fs.rmSync(profile, {recursive: true, force: true});
+    },
+  };
+}
+
+export function query(params) {
+  return '?' + new URLSearchParams(params).toString();
+}
+
+export async function waitdone(page, timeout = 120000) {
+  await page.waitForFunction(() => document.title.endsWith('done'), {timeout, polling: 50});
+}
+
+export async function pageraster(page) {
+  return Buffer.from(await page.evaluate(() => Array.from(window.flybyRaster())));
+}
+
+// Runs flyby-headless in dir and returns its picture as palette indices.
+export function headlessraster(dir, clock, keys, n) {
+  const png = path.join(dir, 'flyby-test.png');
+  const args = ['--clock', String(clock), '--keys', keys, '--png', png, '--'];
+  if (n !== undefined) {
+    args.push(String(n));
+  }
+  execFileSync(headless, args, {cwd: dir, stdio: ['ignore', 'ignore', 'pipe']});
+  const pixels = readpng(fs.readFileSync(png));
+  fs.rmSync(png);
+  return pixels;
+}
+
+// The palette indices of an indexed PNG of 640x480 at 4 or 8 bits.
+export function readpng(data) {
+  let offset = 8;
+  let width = 0, height = 0, depth = 0;
+  const idat = [];
+  while (offset < data.length) {
+    const length = data.readUInt32BE(offset);
+    const type = data.toString('latin1', offset + 4, offset + 8);
+    const body = data.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      depth = body[8];
+    } else if (type === 'IDAT') {
+      idat.push(body);
+    }
+    offset += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = Math.ceil(width * depth / 8);
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    const out = rows.subarray(y * stride, (y + 1) * stride);
+    const up = y > 0 ? rows.subarray((y - 1) * stride, y * stride) : Buffer.alloc(stride);
+    const bpp = Math.max(1, depth / 8);
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= bpp ? out[i - bpp] : 0;
+      const b = up[i];
+      const c = i >= bpp ? up[i - bpp] : 0;
+      let v = line[i];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c;
+        const pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      out[i] = v & 255;
+    }
+  }
+  const pixels = Buffer.alloc(width * height);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const byte = rows[y * stride + Math.floor(x * depth / 8)];
+      pixels[y * width + x] = depth === 4 ? (x % 2 === 0 ? byte >> 4 : byte & 15) : byte;
+    }
+  }
+  return pixels;
+}
+
+// How many pixels differ, for a message that says how far apart two are.
+export function differing(a, b) {
+  let count = 0;
+  for (let i = 0; i < a.length; ++i) {
+    count += a[i] !== b[i] ? 1 : 0;
+  }
+  return count;
+}
+
+export function tempdir() {
+  return fs.mkdtempSync(path.join(os.tmpdir(), 'flyby-web-'));
+}

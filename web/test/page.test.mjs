@@ -1,0 +1,319 @@
+// The page in a real Chromium: the same flight as flyby-headless pixel for
+// pixel, the keyboard, the wheel, full screen, the replay link, the file
+// store over a reload, files from outside and failed saves and loads.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import {after, before, describe, it} from 'node:test';
+import {differing, headlessraster, launch, pageraster, query, serve, tempdir,
+        waitdone} from './harness.mjs';
+
+let site, chrome;
+
+before(async () => {
+  site = await serve();
+  chrome = await launch();
+});
+
+after(async () => {
+  await chrome?.close();
+  site?.server.close();
+});
+
+async function openpage(params) {
+  const page = await chrome.browser.newPage();
+  page.on('pageerror', (error) => console.error('page error:', error.message));
+  await page.goto(site.url + query(params));
+  return page;
+}
+
+// A live page (no key script) that has started flying, unpaced.
+async function livepage(params) {
+  const page = await openpage({pace: 'max', ...params});
+  await page.waitForFunction(() => document.title === 'flyby - unpaced', {polling: 50});
+  return page;
+}
+
+function assertsame(actual, expected, what) {
+  assert.equal(actual.length, 640 * 480);
+  assert.ok(actual.equals(expected), `${what}: ${differing(actual, expected)} pixels differ`);
+}
+
+// A scripted page against flyby-headless with the same arguments, both
+// run in fresh file stores.
+async function comparescript(clock, keys, n) {
+  const dir = tempdir();
+  try {
+    const expected = headlessraster(dir, clock, keys, n);
+    const page = await openpage({n: String(n), clock: String(clock), keys, pace: 'max'});
+    await waitdone(page);
+    assertsame(await pageraster(page), expected, `n=${n} clock=${clock} keys=${keys}`);
+    await page.close();
+  } finally {
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+}
+
+describe('a key script plays as in flyby-headless', () => {
+  for (const n of [5, 20]) {
+    it(`20000 steps among ${n} planets`, () => comparescript(1000, 'steps:20000', n));
+  }
+  it('kicks, a stop, a relaunch, a save and its load', () =>
+    comparescript(1000, 'steps:3000 key:54 steps:2000 key:56 steps:1500 key:53 steps:500 ' +
+                  'key:32 steps:2000 key:83 steps:1000 key:76 text:orbisavA steps:5000', 5));
+});
+
+describe('the keyboard', () => {
+  it('kicks and saves from real key events, and the link replays them', async () => {
+    const page = await livepage({n: '5', clock: '1234'});
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    await page.keyboard.press('Digit6');
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    await page.keyboard.press('KeyS');
+    // The note comes once the save is done. (The store may hold an orbisavA
+    // from an earlier test, so its link says nothing; and while the save
+    // syncs the store the run is suspended before the redraw a key is
+    // followed by, which the replay has.)
+    await page.waitForFunction(
+        () => /saved orbisavA/.test(document.getElementById('messages').textContent),
+        {polling: 50});
+    const [raster, link] = await page.evaluate(() => [Array.from(window.flybyRaster()),
+                                                      window.flybyLink()]);
+    const keys = new URL(link).searchParams.get('keys');
+    assert.match(keys, /^steps:\d+ key:54 steps:\d+ key:115( steps:\d+)?$/);
+    await page.close();
+    const replay = await chrome.browser.newPage();
+    await replay.goto(link);
+    await waitdone(replay);
+    assertsame(await pageraster(replay), Buffer.from(raster), `replay of ${keys}`);
+    await replay.close();
+  });
+
+  it('reads a burst of 100 keys in order', async () => {
+    const text = Array.from({length: 100}, (_, i) => 'abcdefghijklmnopqrstuvwxyz0123456789'[i % 36])
+                     .join('');
+    const page = await livepage({n: '-1', clock: '1000'});
+    await page.keyboard.press('KeyL');
+    // All at once, faster than the run reads them: more than the key buffer holds.
+    await page.evaluate((typed) => {
+      for (const c of typed) {
+        const code = /\d/.test(c) ? 'Digit' + c : 'Key' + c.toUpperCase();
+        window.dispatchEvent(new KeyboardEvent('keydown', {key: c, code}));
+        window.dispatchEvent(new KeyboardEvent('keyup', {key: c, code}));
+      }
+    }, text);
+    const dir = tempdir();
+    const expected = headlessraster(dir, 1000, `key:108 text:${text}`, -1);
+    fs.rmSync(dir, {recursive: true, force: true});
+    // However long a loaded machine takes to echo them all.
+    await page.waitForFunction((want) => window.flybyRaster().every((v, i) => v === want[i]),
+                               {polling: 100, timeout: 10000}, Array.from(expected))
+        .catch(() => {});
+    assertsame(await pageraster(page), expected, 'the prompt after the burst');
+    await page.close();
+  });
+
+  it('keeps from the browser only the keys flyby reads', async () => {
+    const page = await livepage({n: '5', clock: '1000'});
+    await page.keyboard.press('KeyL'); // at the prompt every key below leaves the run going
+    const kept = await page.evaluate(() => {
+      const cases = [
+        ['a', 'KeyA', {}], ['Tab', 'Tab', {}], ['c', 'KeyC', {ctrlKey: true}],
+        ['ArrowUp', 'ArrowUp', {}], ['F5', 'F5', {}], ['Shift', 'ShiftLeft', {shiftKey: true}],
+        ['t', 'KeyT', {metaKey: true}], ['1', 'Digit1', {ctrlKey: true}],
+      ];
+      return cases.map(([key, code, mods]) => {
+        const event = new KeyboardEvent('keydown', {key, code, cancelable: true, ...mods});
+        window.dispatchEvent(event);
+        return [key, event.defaultPrevented];
+      });
+    });
+    // F5 is read and still reloads, as F11 and F12 still do theirs.
+    assert.deepEqual(kept, [['a', true], ['Tab', true], ['c', true], ['ArrowUp', true],
+                            ['F5', false], ['Shift', false], ['t', false], ['1', false]]);
+    assert.equal(await page.title(), 'flyby - unpaced');
+    await page.close();
+  });
+
+  it('starts at the window\'s pace and paces with the mouse wheel, as the title shows',
+     async () => {
+    const page = await openpage({n: '5', clock: '1000'});
+    const title = (text) => page.waitForFunction((want) => document.title === want,
+                                                 {polling: 50}, text);
+    await title('flyby - 10000 steps/s');
+    await page.mouse.move(700, 500);
+    await page.mouse.wheel({deltaY: 120}); // towards the user: slower
+    await title('flyby - 1000 steps/s');
+    for (const pace of ['10000 steps/s', '100000 steps/s', 'unpaced']) {
+      await page.mouse.wheel({deltaY: -120});
+      await title(`flyby - ${pace}`);
+    }
+    await page.close();
+  });
+});
+
+describe('the file store', () => {
+  it('keeps a save over a reload and loads it back', async () => {
+    const saving = 'steps:1000 key:83';
+    const loading = 'steps:10 key:76 text:orbisavA steps:20000';
+    const page = await openpage({n: '5', clock: '1000', keys: saving});
+    await waitdone(page);
+    await page.evaluate(() => window.flybySynced());
+    await page.goto(site.url + query({n: '5', clock: '2000', keys: loading}));
+    await waitdone(page);
+    const dir = tempdir();
+    headlessraster(dir, 1000, saving, 5);
+    const expected = headlessraster(dir, 2000, loading, 5);
+    fs.rmSync(dir, {recursive: true, force: true});
+    assertsame(await pageraster(page), expected, 'the loaded scenario');
+    await page.close();
+  });
+});
+
+describe('the page around the canvas', () => {
+  // The canvas at the largest whole scale that fits the stage.
+  async function scale(page) {
+    return page.evaluate(() => {
+      const stage = document.getElementById('stage');
+      const canvas = document.getElementById('screen');
+      const fits = Math.max(1, Math.floor(Math.min(stage.clientWidth / 640,
+                                                   stage.clientHeight / 480)));
+      return [canvas.getBoundingClientRect().width / 640, fits];
+    });
+  }
+
+  it('goes full screen and back with Alt+Enter and with a double click', async () => {
+    const page = await livepage({n: '5', clock: '1000'});
+    const full = (on) => page.waitForFunction(
+        (want) => (document.fullscreenElement?.id === 'stage') === want, {polling: 50}, on);
+    const toggle = async () => {
+      await page.keyboard.down('Alt');
+      await page.keyboard.press('Enter');
+      await page.keyboard.up('Alt');
+    };
+    await toggle();
+    await full(true);
+    // The stage fills the screen, the bar below the canvas gone with the rest.
+    await page.waitForFunction(() => {
+      const stage = document.getElementById('stage').getBoundingClientRect();
+      return stage.width === window.innerWidth && stage.height === window.innerHeight;
+    }, {polling: 50});
+    let [shown, fits] = await scale(page);
+    assert.equal(shown, fits, 'the scale in full screen');
+    await toggle();
+    await full(false);
+    [shown, fits] = await scale(page);
+    assert.equal(shown, fits, 'the scale back in the page');
+    await page.click('#screen', {clickCount: 2});
+    await full(true);
+    await page.click('#screen', {clickCount: 2});
+    await full(false);
+    // None of it reached the run, which flies on as it started.
+    assert.equal(await page.title(), 'flyby - unpaced');
+    assert.match(await page.evaluate(() => new URL(window.flybyLink()).searchParams.get('keys')),
+                 /^(steps:\d+)?$/);
+    await page.close();
+  });
+
+  it('copies a link that replays the flight up to the click', async () => {
+    const page = await livepage({n: '7', clock: '4321'});
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    await page.keyboard.press('Numpad9');
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    // The run is suspended while the click's handlers run: this picture is
+    // the one the link stands for.
+    await page.evaluate(() => document.getElementById('copylink').addEventListener('click', () => {
+      window.rasteratcopy = Array.from(window.flybyRaster());
+    }));
+    await page.click('#copylink');
+    const [link, raster, shown] = await page.evaluate(() => {
+      const field = document.getElementById('link');
+      return [field.value, window.rasteratcopy, !field.hidden];
+    });
+    assert.ok(shown, 'the link is shown beside the canvas');
+    const params = new URL(link).searchParams;
+    assert.equal(params.get('n'), '7');
+    assert.equal(params.get('clock'), '4321');
+    assert.equal(params.get('pace'), 'max');
+    assert.match(params.get('keys'), /^steps:\d+ key:0 key:73( steps:\d+)?$/);
+    await page.close();
+    const replay = await chrome.browser.newPage();
+    await replay.goto(link);
+    await waitdone(replay);
+    assertsame(await pageraster(replay), Buffer.from(raster), `replay of ${params.get('keys')}`);
+    await replay.close();
+  });
+});
+
+describe('files from outside and failures', () => {
+  // A store of its own (an incognito context), so that no other test sees
+  // what these leave.
+  let context;
+  before(async () => {
+    context = await chrome.browser.createBrowserContext();
+  });
+  after(async () => {
+    await context?.close();
+  });
+
+  async function contextpage(params) {
+    const page = await context.newPage();
+    page.on('pageerror', (error) => console.error('page error:', error.message));
+    await page.goto(site.url + query({pace: 'max', ...params}));
+    return page;
+  }
+
+  const messages = (page) => page.evaluate(() => document.getElementById('messages').textContent);
+
+  it('stores a dropped and a picked file, and L loads them', async () => {
+    const dir = tempdir();
+    try {
+      // Two scenarios saved by flyby-headless, taken in under other names.
+      headlessraster(dir, 1000, 'steps:500 key:83', 5);
+      fs.renameSync(`${dir}/orbisavA`, `${dir}/dropped`);
+      headlessraster(dir, 3000, 'steps:500 key:83', 9);
+      fs.renameSync(`${dir}/orbisavA`, `${dir}/picked`);
+      const page = await contextpage({n: '5', clock: '1000'});
+      await page.waitForFunction(() => document.title === 'flyby - unpaced', {polling: 50});
+      const dropped = fs.readFileSync(`${dir}/dropped`);
+      await page.evaluate((bytes) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([new Uint8Array(bytes)], 'dropped'));
+        window.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, cancelable: true}));
+      }, Array.from(dropped));
+      const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#pick')]);
+      await chooser.accept([`${dir}/picked`]);
+      await page.waitForFunction(() => Array.from(document.querySelectorAll('#files a'),
+                                                  (a) => a.textContent).sort().join() ===
+                                           'dropped,picked', {polling: 50});
+      assert.match(await messages(page), /stored dropped: press L/);
+      assert.match(await messages(page), /stored picked: press L/);
+      await page.evaluate(() => window.flybySynced());
+      for (const name of ['dropped', 'picked']) {
+        const keys = `steps:10 key:76 text:${name} steps:20000`;
+        await page.goto(site.url + query({n: '5', clock: '2000', pace: 'max', keys}));
+        await waitdone(page);
+        assertsame(await pageraster(page), headlessraster(dir, 2000, keys, 5), `L ${name}`);
+      }
+      await page.close();
+    } finally {
+      fs.rmSync(dir, {recursive: true, force: true});
+    }
+  });
+
+  it('shows a failed load and a failed save beside the canvas', async () => {
+    const page = await contextpage({n: '5', clock: '1000',
+                                    keys: 'steps:100 key:76 text:nosuchfile steps:100'});
+    await waitdone(page);
+    assert.match(await messages(page), /cannot load "nosuchfile": No such file or directory/);
+    await page.close();
+    // A directory where the save goes: the rename onto it fails.
+    const live = await contextpage({n: '5', clock: '1000'});
+    await live.waitForFunction(() => document.title === 'flyby - unpaced', {polling: 50});
+    await live.evaluate(() => Module.FS.mkdir('/flyby/orbisavA'));
+    await live.keyboard.press('KeyS');
+    await live.waitForFunction(() => /cannot save "orbisavA"/.test(
+        document.getElementById('messages').textContent), {polling: 50});
+    assert.equal(await live.title(), 'flyby - unpaced', 'the flight goes on');
+    await live.close();
+  });
+});
