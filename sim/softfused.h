@@ -33,7 +33,7 @@ constexpr std::uint64_t fractionmask = (std::uint64_t(1) << 52) - 1;
 constexpr std::uint64_t exponentmask = std::uint64_t(0x7ff) << 52;
 
 inline std::uint64_t bitsof(double a) {
-    return std::bit_cast<std::uint64_t>(a);
+    return bitcast<std::uint64_t>(a);
 }
 
 // The operands need no range test of their own where nothing multiplies
@@ -49,7 +49,7 @@ inline bool largeenough(std::uint64_t k) {
 // x with its low 27 significand bits cleared: a high part of 26 bits and a
 // low part x - high (exact) of 27.
 inline double high(double x) {
-    return std::bit_cast<double>(bitsof(x) & ~((std::uint64_t(1) << 27) - 1));
+    return bitcast<double>(bitsof(x) & ~((std::uint64_t(1) << 27) - 1));
 }
 
 // x*y - p for p = x*y rounded, Dekker's way over the halves: every partial
@@ -69,7 +69,7 @@ inline double producterror(double x, double y, double p) {
 // out negative, zero or a NaN, or w infinite or a NaN.
 inline bool settled(double u, double w, double bound) {
     const std::uint64_t bits = bitsof(u);
-    const double half = std::bit_cast<double>((bits & exponentmask) - (std::uint64_t(53) << 52));
+    const double half = bitcast<double>((bits & exponentmask) - (std::uint64_t(53) << 52));
     return (bits << 12) != 0 && std::fabs(w) + bound < half * (1 - 0x1p-9);
 }
 
@@ -137,7 +137,7 @@ inline bool shortinversecube(double dr, double &result) {
     if (static_cast<unsigned>(field - 1) >= 2046u || rest - (0x400u - 15u) < 31u) [[unlikely]] {
         return false;
     }
-    result = std::bit_cast<double>((std::uint64_t(field - 1) << 52) + (q >> 11) +
+    result = bitcast<double>((std::uint64_t(field - 1) << 52) + (q >> 11) +
                                    std::uint64_t(rest > 0x400u));
     return true;
 }
