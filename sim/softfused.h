@@ -138,7 +138,7 @@ inline bool shortinversecube(double dr, double &result) {
         return false;
     }
     result = bitcast<double>((std::uint64_t(field - 1) << 52) + (q >> 11) +
-                                   std::uint64_t(rest > 0x400u));
+                             std::uint64_t(rest > 0x400u));
     return true;
 }
 

@@ -108,7 +108,7 @@ class fusedgen {
             return x;
         }
         return std::ldexp(std::ldexp(x, -std::ilogb(x)),
-                          e + static_cast<int>(g() % (2 * span)) - span);
+                          e + static_cast<int>(g() % static_cast<std::uint64_t>(2 * span)) - span);
     }
 
     // Near y: a few places from it or from -y (sums that cancel), a power of
