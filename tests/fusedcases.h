@@ -101,10 +101,11 @@ class fusedgen {
         return std::bit_cast<double>(sign | (std::uint64_t(field) << 52) | fraction());
     }
 
-    // x brought within 2^-span .. 2^span of y's size.
+    // x brought within 2^-span .. 2^span of y's size (a zero has no size to
+    // bring: ilogb gives it INT_MIN).
     double scaled(double x, double y, int span) {
         const int e = std::ilogb(y);
-        if (!std::isfinite(x) || !std::isfinite(y) || y == 0 || e < -900 || e > 900) {
+        if (!std::isfinite(x) || !std::isfinite(y) || x == 0 || y == 0 || e < -900 || e > 900) {
             return x;
         }
         return std::ldexp(std::ldexp(x, -std::ilogb(x)),
