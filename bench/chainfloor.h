@@ -46,27 +46,8 @@ template <class num, num (*root)(double)> void chainstep(simstate &s) {
     chainfloor::accelerate<num>(s, ax, ay);
 }
 
-template <class num, num (*root)(double)> void groupedchainstep(simstate &s) {
-    chainfloor::move<num>(s);
-    const planettable &p = s.planets;
-    const int count = p.planetcount;
-    double dx[planetcapacity], dy[planetcapacity], k[planetcapacity];
-    for (int i = 0; i < count; ++i) {
-        dx[i] = static_cast<double>(num(s.x) - num(p.planetx[i]));
-        dy[i] = static_cast<double>(num(s.y) - num(p.planety[i]));
-    }
-    for (int i = 0; i < count; ++i) {
-        k[i] = chainfloor::inversecube<num, root>(dx[i], dy[i]);
-    }
-    double ax = 0.0, ay = 0.0;
-    for (int i = 0; i < count; ++i) {
-        const num gm = p.planetgm[i];
-        ax = static_cast<double>(num(ax) - gm * num(dx[i]) * num(k[i]));
-        ay = static_cast<double>(num(ay) - gm * num(dy[i]) * num(k[i]));
-    }
-    chainfloor::accelerate<num>(s, ax, ay);
-}
-
+// Skewed: each planet's term added while the inverse cube of the planet
+// ahead places on is taken.
 template <class num, num (*root)(double), int ahead> void skewedchainstep(simstate &s) {
     chainfloor::move<num>(s);
     const planettable &p = s.planets;
@@ -89,4 +70,10 @@ template <class num, num (*root)(double), int ahead> void skewedchainstep(simsta
         ay = static_cast<double>(num(ay) - gm * num(dy[i]) * num(k[i]));
     }
     chainfloor::accelerate<num>(s, ax, ay);
+}
+
+// Grouped: every planet's root and inverse cube before the sums, which is
+// the skewed step with all planets ahead.
+template <class num, num (*root)(double)> void groupedchainstep(simstate &s) {
+    skewedchainstep<num, root, planetcapacity>(s);
 }
