@@ -25,14 +25,23 @@ inline double squaresum(double a, double b) {
 inline double roundroot(double a) {
     return softroundroot(a);
 }
-inline double inversecube(double square) {
-    return softinversecube(square);
+// Two planets at a time: the squares of their distances from the offsets
+// a[0..1], b[0..1], and the inverse cubes of their roots.
+inline void squaresums(const double *a, const double *b, double *square) {
+    const fusedwork::doubles s =
+        softsquaresums(fusedwork::doubles{a[0], a[1]}, fusedwork::doubles{b[0], b[1]});
+    square[0] = s[0];
+    square[1] = s[1];
 }
-inline double lessproduct(double a, std::int16_t gm, double d, double k) {
-    return softlessproduct(a, gm, d, k);
+inline void inversecubes(const double *square, double *k) {
+    softinversecubes(fusedwork::doubles{square[0], square[1]}, k[0], k[1]);
 }
-inline double addproduct(double v, double a, double dt) {
-    return softaddproduct(v, a, dt);
+inline void lessproducts(double &ax, double &ay, std::int16_t gm, double dx, double dy, double k) {
+    softlessproducts(ax, ay, gm, dx, dy, k);
+}
+inline void addproducts(double vx, double vy, double ax, double ay, double dt, double &x,
+                        double &y) {
+    softaddproducts(vx, vy, ax, ay, dt, x, y);
 }
 #else
 #include "sim/hardext.h"

@@ -10,11 +10,10 @@
 // The step is laid out for speed without moving a bit of any result:
 // - The planets' terms are independent up to the ax and ay sums, which are
 //   added in index order as written. Offsets of every planet come first;
-//   then the sums, each planet's term added while the square, root and
-//   inverse cube of the planet three places on (one for the software
-//   type) are taken (the first three before the sums begin), so that the processor has the long
-//   root and division chains of several planets in flight beside the serial sums. Three was the
-//   best of 1 to 12 measured for the x87, one for the software type (docs/performance.md).
+//   then the squares, roots and inverse cubes, laid out so that the long
+//   chains of several planets are in flight at once (for each type its own
+//   way, below), and the sums. A planet's two terms, and the two components
+//   of a velocity or position, are worked as one pair.
 // - An escape drops the whole step whichever planet causes it, and nothing
 //   else the loop does is seen when it does (no random value is drawn
 //   before it), so the escape tests are gathered and decided after the
@@ -48,16 +47,6 @@ constexpr double escapesquare = escapedistance * escapedistance;
 constexpr double colourreach = 1650.0; // ddr / 10 < 165
 constexpr int colourdivisor = 10;
 
-// Three planets ahead keep the x87's long chains of several planets in
-// flight; a planet of the software type is some 300 instructions, which
-// fill the processor's window by themselves, and one ahead is the fastest
-// (docs/performance.md).
-#if defined(FLYBY_SOFT_EXTENDED)
-constexpr int extahead = 1;
-#else
-constexpr int extahead = 3;
-#endif
-
 inline bool exactoffsets(double x) {
     const double a = std::fabs(x);
     return (a >= 16.0 && a < 0x1p63) || x == 0.0;
@@ -71,12 +60,72 @@ template <bool exact> inline double offset(double x, std::int16_t planet) {
     }
 }
 
+inline bool escapes(double square) {
+    return (square > escapesquare) | (square == 0.0);
+}
+
+#if defined(FLYBY_SOFT_EXTENDED)
+// The planets' pulls taken off the sums ax and ay; whether any planet is
+// too far or hit. The software type works two planets side by side, up to
+// their inverse cubes: the root, products and division of one planet are
+// a long chain of some 130 instructions, which the processor's window holds
+// only one or two of, and two in one stretch of code keep it busy.
+inline bool pulls(const planettable &p, double (&dx)[planetcapacity], double (&dy)[planetcapacity],
+                  double &ax, double &ay) {
+    const int count = p.planetcount;
+    double k[planetcapacity];
+    bool escaped = false;
+    if (count > 0 && count % 2 != 0) { // a partner for the last: neither hit nor far
+        dx[count] = proximitystart;
+        dy[count] = proximitystart;
+    }
+    for (int i = 0; i < count; i += 2) {
+        double square[2];
+        squaresums(dx + i, dy + i, square);
+        escaped |= escapes(square[0]);
+        escaped |= escapes(square[1]);
+        inversecubes(square, k + i);
+    }
+    for (int i = 0; i < count; ++i) {
+        lessproducts(ax, ay, p.planetgm[i], dx[i], dy[i], k[i]);
+    }
+    return escaped;
+}
+#else
+// As above, on the x87: each planet's term added while the square, root and
+// inverse cube of the planet three places on are taken (the first three
+// before the sums begin), so that the long root and division chains of
+// several planets are in flight beside the serial sums. Three was the best
+// of 1 to 12 measured (docs/performance.md).
+inline bool pulls(const planettable &p, const double (&dx)[planetcapacity],
+                  const double (&dy)[planetcapacity], double &ax, double &ay) {
+    const int count = p.planetcount;
+    double k[planetcapacity];
+    bool escaped = false;
+    const auto inversecubeof = [&](int i) {
+        const double square = squaresum(dx[i], dy[i]);
+        escaped |= escapes(square);
+        k[i] = inversecube(square);
+    };
+    constexpr int ahead = 3; // planets between a root taken and its term added
+    for (int i = 0; i < count && i < ahead; ++i) {
+        inversecubeof(i);
+    }
+    for (int i = 0; i < count; ++i) {
+        if (i + ahead < count) {
+            inversecubeof(i + ahead);
+        }
+        lessproducts(ax, ay, p.planetgm[i], dx[i], dy[i], k[i]);
+    }
+    return escaped;
+}
+#endif
+
 template <bool exact>
 inline stepresult attract(simstate &s, trailpixel &pixel, double x, double y) {
     const planettable &p = s.planets;
     const int count = p.planetcount;
-    double dx[planetcapacity], dy[planetcapacity], k[planetcapacity];
-    bool escaped = false;
+    double dx[planetcapacity], dy[planetcapacity];
     double ddx = proximitystart, ddy = proximitystart;
     for (int i = 0; i < count; ++i) {
         dx[i] = offset<exact>(x, p.planetx[i]);
@@ -84,24 +133,8 @@ inline stepresult attract(simstate &s, trailpixel &pixel, double x, double y) {
         ddx = dx[i] < ddx ? dx[i] : ddx;
         ddy = dy[i] < ddy ? dy[i] : ddy;
     }
-    // The square, its escape test, the root and the inverse cube of planet i.
-    const auto inversecubeof = [&](int i) {
-        const double square = squaresum(dx[i], dy[i]);
-        escaped |= (square > escapesquare) | (square == 0.0);
-        k[i] = inversecube(square);
-    };
-    constexpr int ahead = extahead; // planets between a root taken and its term added
-    for (int i = 0; i < count && i < ahead; ++i) {
-        inversecubeof(i);
-    }
     double ax = 0.0, ay = 0.0;
-    for (int i = 0; i < count; ++i) {
-        if (i + ahead < count) {
-            inversecubeof(i + ahead);
-        }
-        ax = lessproduct(ax, p.planetgm[i], dx[i], k[i]);
-        ay = lessproduct(ay, p.planetgm[i], dy[i], k[i]);
-    }
+    const bool escaped = pulls(p, dx, dy, ax, ay);
     if (escaped || !std::isfinite(x) || !std::isfinite(y)) {
         return stepresult::escaped; // the sums go with the step
     }
@@ -109,8 +142,8 @@ inline stepresult attract(simstate &s, trailpixel &pixel, double x, double y) {
     s.ay = ay;
 
     const double ddr = roundroot(squaresum(ddx, ddy));
-    const double vx = addproduct(s.vx, ax, s.dt);
-    const double vy = addproduct(s.vy, ay, s.dt);
+    double vx, vy;
+    addproducts(s.vx, s.vy, ax, ay, s.dt, vx, vy);
     if (!std::isfinite(vx) || !std::isfinite(vy)) {
         return stepresult::escaped;
     }
@@ -126,8 +159,8 @@ inline stepresult attract(simstate &s, trailpixel &pixel, double x, double y) {
 }
 
 inline stepresult step(simstate &s, trailpixel &pixel) {
-    const double x = addproduct(s.x, s.vx, s.dt);
-    const double y = addproduct(s.y, s.vy, s.dt);
+    double x, y;
+    addproducts(s.x, s.y, s.vx, s.vy, s.dt, x, y);
     s.x = x;
     s.y = y;
     if (exactoffsets(x) && exactoffsets(y)) [[likely]] {

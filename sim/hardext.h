@@ -31,9 +31,14 @@ inline double roundroot(double a) {
 inline double inversecube(double square) {
     return extshapes::inversecube<ext, rootof>(square);
 }
-inline double lessproduct(double a, std::int16_t gm, double d, double k) {
-    return extshapes::lessproduct<ext>(a, gm, d, k);
+// Both components of a planet's pull taken off the sums.
+inline void lessproducts(double &ax, double &ay, std::int16_t gm, double dx, double dy, double k) {
+    ax = extshapes::lessproduct<ext>(ax, gm, dx, k);
+    ay = extshapes::lessproduct<ext>(ay, gm, dy, k);
 }
-inline double addproduct(double v, double a, double dt) {
-    return extshapes::addproduct<ext>(v, a, dt);
+// Both components of a velocity or position moved on by one step.
+inline void addproducts(double vx, double vy, double ax, double ay, double dt, double &x,
+                        double &y) {
+    x = extshapes::addproduct<ext>(vx, ax, dt);
+    y = extshapes::addproduct<ext>(vy, ay, dt);
 }

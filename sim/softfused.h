@@ -85,6 +85,56 @@ inline double lessdouble(double c, double q, double r, double &w) {
     return u;
 }
 
+// Two doubles worked side by side (the processor's vector registers where
+// it has them), and their bits; a comparison gives all ones or zero a half.
+typedef double doubles __attribute__((vector_size(16)));
+typedef std::uint64_t wordpair __attribute__((vector_size(16)));
+
+inline doubles both(double x) {
+    return doubles{x, x};
+}
+inline wordpair bothwords(std::uint64_t x) {
+    return wordpair{x, x};
+}
+inline doubles magnitudes(doubles x) {
+    return bitcast<doubles>(bitcast<wordpair>(x) & bothwords(~(std::uint64_t(1) << 63)));
+}
+inline doubles highs(doubles x) {
+    return bitcast<doubles>(bitcast<wordpair>(x) & bothwords(~((std::uint64_t(1) << 27) - 1)));
+}
+
+// producterror for each half.
+inline doubles producterrors(doubles x, doubles y, doubles p) {
+    const doubles xh = highs(x), xl = x - xh, yh = highs(y), yl = y - yh;
+    return (((xh * yh - p) + xh * yl) + xl * yh) + xl * yl;
+}
+
+// lessdouble for each half.
+inline doubles lessdoubles(doubles c, doubles q, doubles r, doubles &w) {
+    const doubles s = c - q;
+    const doubles back = s - c;
+    const doubles error = (c - (s - back)) - (q + back);
+    const doubles t = error - r;
+    const doubles u = s + t;
+    w = t - (u - s);
+    return u;
+}
+
+// settled for both halves. A power of two is found by its fraction: 1 when
+// the fraction's bits are given the exponent of 1.
+inline bool bothsettled(doubles u, doubles w, doubles bound) {
+    constexpr doubles one = {1.0, 1.0}, spare = {1 - 0x1p-9, 1 - 0x1p-9};
+    const wordpair bits = bitcast<wordpair>(u);
+    const doubles half = bitcast<doubles>((bits & exponentmask) - (std::uint64_t(53) << 52));
+    const doubles fraction = bitcast<doubles>((bits & fractionmask) | bitcast<wordpair>(one));
+    const auto ok = (fraction != one) & (magnitudes(w) + bound < half * spare);
+#if defined(__SSE2__)
+    return __builtin_ia32_movmskpd(bitcast<doubles>(ok)) == 3;
+#else
+    return (ok[0] & ok[1]) != 0;
+#endif
+}
+
 // The root of a positive normal double rounded to double, where rounding it
 // to 64 bits first cannot move it: the double root y = Y 2^(ey - 1075), Y of
 // 53 bits, with the residual M = A 2^s - Y^2 exact in 64 bits (as in
@@ -92,15 +142,11 @@ inline double lessdouble(double c, double q, double r, double &w) {
 // of Y's last place; a root within 2^-12 of a half would round there at 64
 // bits and then to even at 53. Below |M| < Y (1 - 2^-10) it lies within
 // 1/2 - 2^-11 of Y, and both roundings give y.
-inline bool shortroot(double a, double &result) {
+inline bool shortroot(double a, double y, double &result) {
     const std::uint64_t bits = bitsof(a);
     if ((bits >> 52) - 1u >= 0x7feu) [[unlikely]] { // sign included: negatives go slow
         return false;
     }
-    if (!(a > 0)) {
-        __builtin_unreachable(); // so that no test for errno's sake is made
-    }
-    const double y = std::sqrt(a);
     const std::uint64_t ybits = bitsof(y);
     const std::uint64_t big = (ybits & fractionmask) | (std::uint64_t(1) << 52);
     const int s = static_cast<int>(bits >> 52) - 2 * static_cast<int>(ybits >> 52) + 1075;
@@ -109,6 +155,16 @@ inline bool shortroot(double a, double &result) {
     const std::uint64_t size = static_cast<std::uint64_t>(residual < 0 ? -residual : residual);
     result = y;
     return size < big - (big >> 10);
+}
+
+// The double roots of both halves (of anything: a negative or a NaN gives a
+// NaN, which shortroot turns down).
+inline doubles roots(doubles a) {
+#if defined(__SSE2__)
+    return _mm_sqrt_pd(a);
+#else
+    return doubles{__builtin_sqrt(a[0]), __builtin_sqrt(a[1])};
+#endif
 }
 
 // 1 / dr^3 for a positive normal dr, as the type's roundings give it. With
@@ -140,6 +196,32 @@ inline bool shortinversecube(double dr, double &result) {
     result = bitcast<double>((std::uint64_t(field - 1) << 52) + (q >> 11) +
                              std::uint64_t(rest > 0x400u));
     return true;
+}
+
+// 1 / dr^3 for both halves of positive normal dr within 2^-300 .. 2^300 of
+// 1, in double arithmetic, where the processor has no 128/64 division: dr^2
+// = s + es, dr^3 = c + ec within 2^-74 of it (the product errors are within
+// 2^-75 of their products), u0 = 1/c rounded, and one Newton step with the
+// residual 1 - u0 (c + ec), its error terms exact but for 2^-75, gives the
+// inverse within 2^-73 of it as u + w. With the 1.5 2^-63 the roundings at
+// 64 bits move it, 2^-62 of u covers both. Every value on the way is a
+// normal double.
+inline bool doubleinversecubes(doubles dr, doubles &result) {
+    constexpr doubles one = {1.0, 1.0};
+    const doubles s = dr * dr;
+    const doubles es = producterrors(dr, dr, s);
+    const doubles c = s * dr;
+    const doubles ec = producterrors(s, dr, c) + es * dr;
+    const doubles u0 = one / c;
+    const doubles p = u0 * c;
+    const doubles rho = ((one - p) - producterrors(u0, c, p)) - u0 * ec;
+    const doubles w0 = u0 * rho;
+    const doubles u = u0 + w0;
+    const doubles w = w0 - (u - u0);
+    const wordpair field = bitcast<wordpair>(dr) >> 52;
+    const auto inrange = field - bothwords(1023 - 300) <= bothwords(600);
+    result = u;
+    return (inrange[0] & inrange[1]) != 0 && bothsettled(u, w, u * doubles{0x1p-62, 0x1p-62});
 }
 
 } // namespace fusedwork
@@ -179,58 +261,120 @@ inline double softsquaresum(double a, double b) {
     return squaresumslow(a, b);
 }
 
+// The double root of a, where it is one; anything else goes slow.
+inline double doubleroot(double a) {
+    return a > 0 ? std::sqrt(a) : 0; // no test for errno's sake
+}
+
 inline double softroundroot(double a) {
     double result;
-    if (fusedwork::shortroot(a, result)) [[likely]] {
+    if (fusedwork::shortroot(a, doubleroot(a), result)) [[likely]] {
         return result;
     }
     return fusedwork::roundrootslow(a);
 }
 
-inline double softinversecube(double square) {
+// a*a + b*b for two pairs of operands side by side, as softsquaresum.
+inline fusedwork::doubles softsquaresums(fusedwork::doubles a, fusedwork::doubles b) {
     using namespace fusedwork;
-    double dr, result;
-    if (shortroot(square, dr) && shortinversecube(dr, result)) [[likely]] {
-        return result;
+    const doubles ah = highs(a), al = a - ah, bh = highs(b), bl = b - bh;
+    const doubles pa = ah * ah, pb = bh * bh;
+    const doubles m = ((ah + ah) * al + (bh + bh) * bl) + (al * al + bl * bl);
+    const doubles s = pa + pb;
+    const doubles back = s - pa;
+    const doubles t = ((pa - (s - back)) + (pb - back)) + m;
+    const doubles u = s + t;
+    const doubles w = t - (u - s);
+    if (bothsettled(u, w, s * doubles{0x1p-62, 0x1p-62})) [[likely]] {
+        return u;
     }
-    return inversecubeslow(square);
+    return doubles{squaresumslow(a[0], b[0]), squaresumslow(a[1], b[1])};
+}
+
+// The inverse cubes of two squares side by side: the chains of root,
+// products and division of both in flight together. The division is the
+// processor's 128/64 one where it has one (x86-64), else in double
+// arithmetic (a 128-bit division is a long library call there); both ways
+// are built everywhere, for the tests.
+template <bool integerdivision>
+inline void softinversecubesby(fusedwork::doubles square, double &k0, double &k1) {
+    using namespace fusedwork;
+    const doubles root = roots(square);
+    double dr0, dr1;
+    const bool short0 = shortroot(square[0], root[0], dr0);
+    const bool short1 = shortroot(square[1], root[1], dr1);
+    if constexpr (integerdivision) {
+        if (!(short0 && shortinversecube(dr0, k0))) [[unlikely]] {
+            k0 = inversecubeslow(square[0]);
+        }
+        if (!(short1 && shortinversecube(dr1, k1))) [[unlikely]] {
+            k1 = inversecubeslow(square[1]);
+        }
+    } else {
+        doubles k;
+        if (short0 && short1 && doubleinversecubes(root, k)) [[likely]] {
+            k0 = k[0];
+            k1 = k[1];
+            return;
+        }
+        k0 = inversecubeslow(square[0]);
+        k1 = inversecubeslow(square[1]);
+    }
+}
+
+#if defined(__x86_64__)
+constexpr bool integerdivision = true;
+#else
+constexpr bool integerdivision = false;
+#endif
+
+inline void softinversecubes(fusedwork::doubles square, double &k0, double &k1) {
+    softinversecubesby<integerdivision>(square, k0, k1);
 }
 
 // gm*k is exact as p + e (gm has 16 bits), and gm*d*k = d*(p + e) within
-// 2^-74 as q + r; the ax and ay terms of a planet share p and e. The type
-// rounds gm*d and then the product with k each within 2^-64, so its product
-// is within 2^-63 (1 + 2^-62) |q| of the exact one, and the difference within
-// 2^-64 of the result more.
-inline double softlessproduct(double a, std::int16_t gm, double d, double k) {
+// 2^-74 as q + r; the ax and ay terms of a planet share p and e, and are
+// worked side by side, one in each half of a pair. The type rounds gm*d and
+// then the product with k each within 2^-64, so its product is within
+// 2^-63 (1 + 2^-62) |q| of the exact one, and the difference within 2^-64
+// of the result more.
+inline void softlessproducts(double &ax, double &ay, std::int16_t gm, double dx, double dy,
+                             double k) {
     using namespace fusedwork;
-    // Worked before any test, so that the second term of a planet finds
-    // p and e already worked.
     const double g = gm;
     const double kh = high(k);
     const double p = g * k;
     const double e = (g * kh - p) + g * (k - kh);
-    const double q = d * p;
-    const double r = producterror(d, p, q) + d * e;
-    double w;
-    const double u = lessdouble(a, q, r, w);
-    if (largeenough(bitsof(k)) && settled(u, w, std::fabs(q) * 0x1p-62)) [[likely]] {
-        return u;
+    const doubles d = {dx, dy};
+    const doubles q = d * both(p);
+    const doubles r = producterrors(d, both(p), q) + d * both(e);
+    doubles w;
+    const doubles u = lessdoubles(doubles{ax, ay}, q, r, w);
+    if (largeenough(bitsof(k)) && bothsettled(u, w, magnitudes(q) * doubles{0x1p-62, 0x1p-62}))
+        [[likely]] {
+        ax = u[0];
+        ay = u[1];
+        return;
     }
-    return lessproductslow(a, gm, d, k);
+    ax = lessproductslow(ax, gm, dx, k);
+    ay = lessproductslow(ay, gm, dy, k);
 }
 
-// The type rounds a*dt within 2^-64 of it, and the sum within 2^-64 of the
-// result.
-inline double softaddproduct(double v, double a, double dt) {
+// v + a*dt for both components of a velocity or position: the type rounds
+// a*dt within 2^-64 of it, and the sum within 2^-64 of the result.
+inline void softaddproducts(double vx, double vy, double ax, double ay, double dt, double &x,
+                            double &y) {
     using namespace fusedwork;
-    {
-        const double q = a * dt;
-        const double r = producterror(a, dt, q);
-        double w;
-        const double u = lessdouble(v, -q, -r, w);
-        if (settled(u, w, std::fabs(q) * 0x1p-62)) [[likely]] {
-            return u;
-        }
+    const doubles a = {ax, ay};
+    const doubles q = a * both(dt);
+    const doubles r = producterrors(a, both(dt), q);
+    doubles w;
+    const doubles u = lessdoubles(doubles{vx, vy}, -q, -r, w);
+    if (bothsettled(u, w, magnitudes(q) * doubles{0x1p-62, 0x1p-62})) [[likely]] {
+        x = u[0];
+        y = u[1];
+        return;
     }
-    return addproductslow(v, a, dt);
+    x = addproductslow(vx, ax, dt);
+    y = addproductslow(vy, ay, dt);
 }

@@ -16,15 +16,16 @@
 #include <cstdio>
 #include <random>
 
-// One set of operands for the six expressions.
+// One set of operands for the six expressions; those worked in pairs have
+// a second of each operand that is not shared (a2, b2 beside a, b ...).
 struct fusedcase {
-    double a, b;         // squaresum(a, b)
-    double s;            // roundroot(s), inversecube(s)
-    double c, d, k;      // lessproduct(c, gm, d, k)
-    std::int16_t gm;     //
-    double v, x, dt;     // addproduct(v, x, dt)
-    double probe;        // difference(probe, planet)
-    std::int16_t planet; //
+    double a, b, a2, b2;     // squaresum(a, b), and the pair
+    double s, s2;            // roundroot(s), inversecube(s) and s2
+    double c, d, c2, d2, k;  // lessproduct(c, gm, d, k) and (c2, gm, d2, k)
+    std::int16_t gm;         //
+    double v, x, v2, x2, dt; // addproduct(v, x, dt) and (v2, x2, dt)
+    double probe;            // difference(probe, planet)
+    std::int16_t planet;     //
 };
 
 class fusedgen {
@@ -33,16 +34,17 @@ class fusedgen {
 
     fusedcase next() {
         fusedcase f;
-        f.a = real(static_cast<int>(g() % 24) - 8);
-        f.b = g() % 2 == 0 ? scaled(real(0), f.a, 72) : real(static_cast<int>(g() % 24) - 8);
+        squareoperands(f.a, f.b);
+        squareoperands(f.a2, f.b2);
         f.s = root();
+        f.s2 = root();
         f.gm = strength();
-        f.d = real(static_cast<int>(g() % 24) - 8);
         f.k = real(static_cast<int>(g() % 40) - 36);
-        f.c = near(static_cast<double>(f.gm) * f.d * f.k);
+        productoperands(f.c, f.d, f.gm, f.k);
+        productoperands(f.c2, f.d2, f.gm, f.k);
         f.dt = g() % 4 != 0 ? 0.25 : real(static_cast<int>(g() % 8) - 6);
-        f.x = real(static_cast<int>(g() % 24) - 12);
-        f.v = near(-f.x * f.dt);
+        moveoperands(f.v, f.x, f.dt);
+        moveoperands(f.v2, f.x2, f.dt);
         f.planet = static_cast<std::int16_t>(g() % 4 == 0 ? g() : g() % 700);
         f.probe = offset(f.planet);
         return f;
@@ -50,6 +52,19 @@ class fusedgen {
 
   private:
     std::mt19937_64 g;
+
+    void squareoperands(double &a, double &b) {
+        a = real(static_cast<int>(g() % 24) - 8);
+        b = g() % 2 == 0 ? scaled(real(0), a, 72) : real(static_cast<int>(g() % 24) - 8);
+    }
+    void productoperands(double &c, double &d, std::int16_t gm, double k) {
+        d = real(static_cast<int>(g() % 24) - 8);
+        c = near(static_cast<double>(gm) * d * k);
+    }
+    void moveoperands(double &v, double &x, double dt) {
+        x = real(static_cast<int>(g() % 24) - 12);
+        v = near(-x * dt);
+    }
 
     std::uint64_t fraction() {
         std::uint64_t m = g() & ((std::uint64_t(1) << 52) - 1);
@@ -89,9 +104,10 @@ class fusedgen {
         case 3:
             field = static_cast<int>(g() % 0x7ff); // any exponent
             break;
-        case 4: { // the edges of the short paths: the least k, the least result
-            const int edges[] = {124, 55, 2046};
-            field = edges[g() % 3] + static_cast<int>(g() % 5) - 2;
+        case 4: { // the edges of the short paths: the least k, the least result, the
+                  // squares whose inverse cubes the double arithmetic takes
+            const int edges[] = {124, 55, 2046, 1023 - 600, 1023 + 600};
+            field = edges[g() % 5] + static_cast<int>(g() % 5) - 2;
             field = field > 2046 ? 2046 : field;
             break;
         }
@@ -197,7 +213,7 @@ inline long double hardroot(double a) {
 // Differences of one expression: against the operations one at a time, and
 // against the x87.
 struct fusedcount {
-    long long slow = 0, hard = 0;
+    long long results = 0, slow = 0, hard = 0;
 };
 constexpr int expressions = 6;
 inline const char *const expressionnames[expressions] = {"squaresum",   "roundroot",  "inversecube",
@@ -215,14 +231,17 @@ inline void checkfused(const fusedcase &c, fusedcount (&counts)[expressions], in
         // x87's for the order written.
         const bool sameslow = same(fused, slow),
                    samehard = same(fused, hard) || (std::isnan(fused) && std::isnan(hard));
+        ++counts[which].results;
         counts[which].slow += sameslow ? 0 : 1;
         counts[which].hard += samehard ? 0 : 1;
         if ((!sameslow || !samehard) && printed < 10) {
             ++printed;
             std::printf("%s: fused %a, one at a time %a, x87 %a; a %a b %a s %a c %a gm %d d %a "
-                        "k %a v %a x %a dt %a probe %a planet %d\n",
+                        "k %a v %a x %a dt %a probe %a planet %d; a2 %a b2 %a s2 %a c2 %a d2 %a "
+                        "v2 %a x2 %a\n",
                         expressionnames[which], fused, slow, hard, c.a, c.b, c.s, c.c, c.gm, c.d,
-                        c.k, c.v, c.x, c.dt, c.probe, c.planet);
+                        c.k, c.v, c.x, c.dt, c.probe, c.planet, c.a2, c.b2, c.s2, c.c2, c.d2, c.v2,
+                        c.x2);
         }
     };
 #if LDBL_MANT_DIG == 64
@@ -237,24 +256,57 @@ inline void checkfused(const fusedcase &c, fusedcount (&counts)[expressions], in
                 FLYBY_HARD((extshapes::squaresum<hard>(c.a, c.b))));
     }
     {
+        const fusedwork::doubles both =
+            softsquaresums(fusedwork::doubles{c.a, c.a2}, fusedwork::doubles{c.b, c.b2});
+        const double pairs[2][2] = {{c.a, c.b}, {c.a2, c.b2}};
+        for (int i = 0; i < 2; ++i) {
+            const double slow = extshapes::squaresum<softext>(pairs[i][0], pairs[i][1]);
+            compare(0, both[i], slow,
+                    FLYBY_HARD((extshapes::squaresum<hard>(pairs[i][0], pairs[i][1]))));
+        }
+    }
+    {
         const double slow = extshapes::roundroot<softext, softroot>(c.s);
         compare(1, softroundroot(c.s), slow,
                 FLYBY_HARD((extshapes::roundroot<hard, hardroot>(c.s))));
     }
     {
-        const double slow = extshapes::inversecube<softext, softroot>(c.s);
-        compare(2, softinversecube(c.s), slow,
-                FLYBY_HARD((extshapes::inversecube<hard, hardroot>(c.s))));
+        // Both ways of the division, whichever this processor's flight takes.
+        double k[2][2];
+        softinversecubesby<true>(fusedwork::doubles{c.s, c.s2}, k[0][0], k[0][1]);
+        softinversecubesby<false>(fusedwork::doubles{c.s, c.s2}, k[1][0], k[1][1]);
+        const double squares[2] = {c.s, c.s2};
+        for (int i = 0; i < 2; ++i) {
+            const double slow = extshapes::inversecube<softext, softroot>(squares[i]);
+            for (const auto &way : k) {
+                compare(2, way[i], slow,
+                        FLYBY_HARD((extshapes::inversecube<hard, hardroot>(squares[i]))));
+            }
+        }
     }
     {
-        const double slow = extshapes::lessproduct<softext>(c.c, c.gm, c.d, c.k);
-        compare(3, softlessproduct(c.c, c.gm, c.d, c.k), slow,
-                FLYBY_HARD((extshapes::lessproduct<hard>(c.c, c.gm, c.d, c.k))));
+        double sums[2] = {c.c, c.c2};
+        softlessproducts(sums[0], sums[1], c.gm, c.d, c.d2, c.k);
+        const double operands[2][2] = {{c.c, c.d}, {c.c2, c.d2}};
+        for (int i = 0; i < 2; ++i) {
+            const double slow =
+                extshapes::lessproduct<softext>(operands[i][0], c.gm, operands[i][1], c.k);
+            compare(3, sums[i], slow,
+                    FLYBY_HARD(
+                        (extshapes::lessproduct<hard>(operands[i][0], c.gm, operands[i][1], c.k))));
+        }
     }
     {
-        const double slow = extshapes::addproduct<softext>(c.v, c.x, c.dt);
-        compare(4, softaddproduct(c.v, c.x, c.dt), slow,
-                FLYBY_HARD((extshapes::addproduct<hard>(c.v, c.x, c.dt))));
+        double moved[2];
+        softaddproducts(c.v, c.v2, c.x, c.x2, c.dt, moved[0], moved[1]);
+        const double operands[2][2] = {{c.v, c.x}, {c.v2, c.x2}};
+        for (int i = 0; i < 2; ++i) {
+            const double slow =
+                extshapes::addproduct<softext>(operands[i][0], operands[i][1], c.dt);
+            compare(
+                4, moved[i], slow,
+                FLYBY_HARD((extshapes::addproduct<hard>(operands[i][0], operands[i][1], c.dt))));
+        }
     }
     {
         const double slow = extshapes::difference<softext>(c.probe, c.planet);

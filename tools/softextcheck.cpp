@@ -45,6 +45,7 @@ int main(int argc, char **argv) {
                 }
                 const std::lock_guard<std::mutex> hold(totallock);
                 for (int i = 0; i < expressions; ++i) {
+                    total[i].results += counts[i].results;
                     total[i].slow += counts[i].slow;
                     total[i].hard += counts[i].hard;
                     found += counts[i].slow + counts[i].hard;
@@ -62,12 +63,15 @@ int main(int argc, char **argv) {
         w.join();
     }
     if (fused) {
+        long long results = 0;
         for (int i = 0; i < expressions; ++i) {
-            std::printf("%s: %lld differences from one operation at a time, %lld from the x87\n",
-                        expressionnames[i], total[i].slow, total[i].hard);
+            std::printf("%s: %lld results, %lld differences from one operation at a time, %lld "
+                        "from the x87\n",
+                        expressionnames[i], total[i].results, total[i].slow, total[i].hard);
+            results += total[i].results;
         }
-        std::printf("%lld operand sets, %lld expressions, %lld differences\n", sets,
-                    sets * expressions, differences.load());
+        std::printf("%lld operand sets, %lld results, %lld differences\n", sets, results,
+                    differences.load());
     } else {
         std::printf("%lld operand sets, %lld operations, %lld differences\n", sets,
                     sets * operationspercase, differences.load());
