@@ -1,8 +1,9 @@
 #include "headless/options.h"
 
+#include "files/samefile.h"
+
 #include <charconv>
 #include <cstring>
-#include <filesystem>
 #include <iterator>
 #include <utility>
 
@@ -48,16 +49,6 @@ bool readcount(const std::string &word, const char *text, long long low, long lo
         return false;
     }
     return true;
-}
-
-// One file under two spellings (out.png, ./out.png, a link to its directory).
-bool samefile(const std::string &a, const std::string &b) {
-    namespace fs = std::filesystem;
-    std::error_code ignored;
-    const fs::path x = fs::weakly_canonical(a, ignored);
-    const fs::path y = fs::weakly_canonical(b, ignored);
-    return fs::path(a).lexically_normal() == fs::path(b).lexically_normal() ||
-           (!x.empty() && x == y);
 }
 
 } // namespace

@@ -540,6 +540,8 @@ TEST_F(Window, AnUnknownOptionIsAUsageError) {
          "flyby: --scale takes a whole number from 1 to 16, not '0' (see flyby --help)\n"},
         {{"5", "--clock", "soon"},
          "flyby: --clock takes whole seconds, not 'soon' (see flyby --help)\n"},
+        {{"--record", "run.orbirun", "--trace", "./run.orbirun"},
+         "flyby: --record and --trace name the same file\n"},
     };
     for (const auto &c : cases) {
         std::vector<std::string> args = {FLYBY_BINARY};

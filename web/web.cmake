@@ -5,7 +5,7 @@
 add_library(flyby_script_screen STATIC screen/script/keyscript.cpp)
 target_link_libraries(flyby_script_screen PUBLIC flyby_screen)
 
-add_library(flyby_headless_options STATIC headless/options.cpp)
+add_library(flyby_headless_options STATIC headless/options.cpp files/samefile.cpp)
 target_include_directories(flyby_headless_options PUBLIC ${CMAKE_SOURCE_DIR})
 
 # The window's pacing is pure arithmetic; the page paces the same way.

@@ -1,5 +1,6 @@
 // flyby: the flight in a desktop window.
 #include "files/finishstdout.h"
+#include "files/samefile.h"
 #include "screen/driver.h"
 #include "screen/window/window.h"
 #include "window/runfiles.h"
@@ -141,6 +142,11 @@ int main(int argc, char **argv) {
     }
     if (o.files.replay && o.clockgiven) {
         std::fprintf(stderr, "flyby: --replay takes the clock from the recording\n");
+        return 2;
+    }
+    // Each replaces its file whole at the end: on one file, only one would be left.
+    if (o.files.record && o.files.trace && samefile(*o.files.record, *o.files.trace)) {
+        std::fprintf(stderr, "flyby: --record and --trace name the same file\n");
         return 2;
     }
     // The replay is read, and refused, before the window opens.
