@@ -26,3 +26,24 @@ check_tidy() {
     [ "${status[0]}" -ne 0 ] && return "${status[0]}"
     return "${status[2]}" # xargs: non-zero when a clang-tidy failed
 }
+
+# The same over the sources only the page builds (screen/web/, web/), from
+# build-web/compile_commands.json, as emscripten compiles them: em++'s own
+# flags for WebAssembly and its C++ library, given to clang-tidy. Two checks
+# stay off there: with emscripten's C++ library every std::string in main
+# counts as a throw (the page is built with exceptions ignored), and every
+# extern array declared in a header as initialised at run time.
+check_tidy_web() {
+    local tree=$here/build-web flags=() arg
+    for arg in $(em++ --cflags | sed 's/-mllvm [^ ]*//g'); do
+        flags+=("--extra-arg-before=$arg")
+    done
+    sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$tree/compile_commands.json" |
+        grep -E '/(screen/web|web)/' |
+        xargs -n 1 clang-tidy -p "$tree" --quiet --warnings-as-errors='*' \
+            --checks=-bugprone-exception-escape,-bugprone-dynamic-static-initializers \
+            "${flags[@]}" 2>&1 |
+        { grep -v '^[0-9]* warnings\{0,1\} generated\.$' || true; }
+    local status=("${PIPESTATUS[@]}")
+    return "${status[2]}" # xargs: non-zero when a clang-tidy failed
+}

@@ -62,6 +62,10 @@ web_tests() {
         echo "the web build FAILED (build-web.log)"
         return 1
     fi
+    if ! check_tidy_web; then
+        echo "clang-tidy FAILED over the page's own sources"
+        return 1
+    fi
     if [ -z "$web_skipped" ] && ! web_npm; then
         web_skipped="puppeteer-core cannot be installed from the npm registry"
     fi
