@@ -15,6 +15,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace fusedwork {
 
@@ -52,13 +55,6 @@ inline double high(double x) {
     return bitcast<double>(bitsof(x) & ~((std::uint64_t(1) << 27) - 1));
 }
 
-// x*y - p for p = x*y rounded, Dekker's way over the halves: every partial
-// product is exact but the last, and what rounds is below 2^-75 |xy|.
-inline double producterror(double x, double y, double p) {
-    const double xh = high(x), xl = x - xh, yh = high(y), yl = y - yh;
-    return (((xh * yh - p) + xh * yl) + xl * yh) + xl * yl;
-}
-
 // The double u nearest a result known as u + w (to well within the bound
 // below), where the result the type's roundings give lies within bound of
 // it: taken when no halfway point between doubles can lie within that
@@ -71,18 +67,6 @@ inline bool settled(double u, double w, double bound) {
     const std::uint64_t bits = bitsof(u);
     const double half = bitcast<double>((bits & exponentmask) - (std::uint64_t(53) << 52));
     return (bits << 12) != 0 && std::fabs(w) + bound < half * (1 - 0x1p-9);
-}
-
-// c - (q + r), with |r| within a place of q: the sum in two doubles (Knuth's
-// exact sum, then the error terms), as u + w.
-inline double lessdouble(double c, double q, double r, double &w) {
-    const double s = c - q;
-    const double back = s - c;
-    const double error = (c - (s - back)) - (q + back);
-    const double t = error - r;
-    const double u = s + t;
-    w = t - (u - s);
-    return u;
 }
 
 // Two doubles worked side by side (the processor's vector registers where
@@ -99,17 +83,20 @@ inline wordpair bothwords(std::uint64_t x) {
 inline doubles magnitudes(doubles x) {
     return bitcast<doubles>(bitcast<wordpair>(x) & bothwords(~(std::uint64_t(1) << 63)));
 }
-inline doubles highs(doubles x) {
+inline doubles high(doubles x) {
     return bitcast<doubles>(bitcast<wordpair>(x) & bothwords(~((std::uint64_t(1) << 27) - 1)));
 }
 
-// producterror for each half.
+// x*y - p for p = x*y rounded, in each half, Dekker's way over the halves:
+// every partial product is exact but the last, and what rounds is below
+// 2^-75 |xy|.
 inline doubles producterrors(doubles x, doubles y, doubles p) {
-    const doubles xh = highs(x), xl = x - xh, yh = highs(y), yl = y - yh;
+    const doubles xh = high(x), xl = x - xh, yh = high(y), yl = y - yh;
     return (((xh * yh - p) + xh * yl) + xl * yh) + xl * yl;
 }
 
-// lessdouble for each half.
+// c - (q + r), with |r| within a place of q, in each half: the sum in two
+// doubles (Knuth's exact sum, then the error terms), as u + w.
 inline doubles lessdoubles(doubles c, doubles q, doubles r, doubles &w) {
     const doubles s = c - q;
     const doubles back = s - c;
@@ -127,10 +114,14 @@ inline bool bothsettled(doubles u, doubles w, doubles bound) {
     const wordpair bits = bitcast<wordpair>(u);
     const doubles half = bitcast<doubles>((bits & exponentmask) - (std::uint64_t(53) << 52));
     const doubles fraction = bitcast<doubles>((bits & fractionmask) | bitcast<wordpair>(one));
-    const auto ok = (fraction != one) & (magnitudes(w) + bound < half * spare);
 #if defined(__SSE2__)
-    return __builtin_ia32_movmskpd(bitcast<doubles>(ok)) == 3;
+    // The comparisons' masks as the processor gives them: the compiler's
+    // own reading of them as truth values costs a dozen instructions more.
+    const doubles ok =
+        _mm_and_pd(_mm_cmpneq_pd(fraction, one), _mm_cmplt_pd(magnitudes(w) + bound, half * spare));
+    return _mm_movemask_pd(ok) == 3;
 #else
+    const auto ok = (fraction != one) & (magnitudes(w) + bound < half * spare);
     return (ok[0] & ok[1]) != 0;
 #endif
 }
@@ -239,24 +230,33 @@ inline double softdifference(double x, std::int16_t planet) {
     return fusedwork::differenceslow(x, planet);
 }
 
+namespace fusedwork {
+
 // With the halves of a and b, a^2 + b^2 = ah^2 + bh^2 + m: the squares of
 // the high halves are exact, and m (some 2^-25 of the sum) is found within
-// 2^-77 of it. The type's a^2, b^2 and their sum are each within 2^-64 of
-// their size, the result within 2^-63 s of the exact sum.
+// 2^-77 of it, as u + w; s is the sum of the high squares. The type's a^2,
+// b^2 and their sum are each within 2^-64 of their size, the result within
+// 2^-63 s of the exact sum. For doubles or for pairs of them.
+template <class real> inline real squaresumnear(real a, real b, real &w, real &s) {
+    const real ah = high(a), al = a - ah, bh = high(b), bl = b - bh;
+    const real pa = ah * ah, pb = bh * bh;
+    const real m = ((ah + ah) * al + (bh + bh) * bl) + (al * al + bl * bl);
+    s = pa + pb;
+    const real back = s - pa;
+    const real t = ((pa - (s - back)) + (pb - back)) + m;
+    const real u = s + t;
+    w = t - (u - s);
+    return u;
+}
+
+} // namespace fusedwork
+
 inline double softsquaresum(double a, double b) {
     using namespace fusedwork;
-    {
-        const double ah = high(a), al = a - ah, bh = high(b), bl = b - bh;
-        const double pa = ah * ah, pb = bh * bh;
-        const double m = ((ah + ah) * al + (bh + bh) * bl) + (al * al + bl * bl);
-        const double s = pa + pb;
-        const double back = s - pa;
-        const double t = ((pa - (s - back)) + (pb - back)) + m;
-        const double u = s + t;
-        const double w = t - (u - s);
-        if (settled(u, w, s * 0x1p-62)) [[likely]] {
-            return u;
-        }
+    double w, s;
+    const double u = squaresumnear(a, b, w, s);
+    if (settled(u, w, s * 0x1p-62)) [[likely]] {
+        return u;
     }
     return squaresumslow(a, b);
 }
@@ -277,14 +277,8 @@ inline double softroundroot(double a) {
 // a*a + b*b for two pairs of operands side by side, as softsquaresum.
 inline fusedwork::doubles softsquaresums(fusedwork::doubles a, fusedwork::doubles b) {
     using namespace fusedwork;
-    const doubles ah = highs(a), al = a - ah, bh = highs(b), bl = b - bh;
-    const doubles pa = ah * ah, pb = bh * bh;
-    const doubles m = ((ah + ah) * al + (bh + bh) * bl) + (al * al + bl * bl);
-    const doubles s = pa + pb;
-    const doubles back = s - pa;
-    const doubles t = ((pa - (s - back)) + (pb - back)) + m;
-    const doubles u = s + t;
-    const doubles w = t - (u - s);
+    doubles w, s;
+    const doubles u = squaresumnear(a, b, w, s);
     if (bothsettled(u, w, s * doubles{0x1p-62, 0x1p-62})) [[likely]] {
         return u;
     }
