@@ -72,6 +72,7 @@ inline bool escapes(double square) {
 // only one or two of, and two in one stretch of code keep it busy.
 inline bool pulls(const planettable &p, double (&dx)[planetcapacity], double (&dy)[planetcapacity],
                   double &ax, double &ay) {
+    static_assert(planetcapacity % 2 == 0, "an odd count's partner needs a slot of its own");
     const int count = p.planetcount;
     double k[planetcapacity];
     bool escaped = false;
