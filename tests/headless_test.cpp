@@ -1,6 +1,7 @@
 // flyby-headless as a user runs it: options, exit status, trace and PNG.
 #include "headless/options.h"
 #include "pngread.h"
+#include "scratchdir.h"
 #include "screen/palette.h"
 #include "slurp.h"
 
@@ -49,18 +50,9 @@ commandresult runheadless(const std::string &arguments, const fs::path &dir,
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
 }
 
-class Headless : public ::testing::Test {
+class Headless : public scratchdirtest {
   protected:
-    fs::path dir;
-    void SetUp() override {
-        dir =
-            fs::temp_directory_path() /
-            ("flyby-headless-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    Headless() : scratchdirtest("flyby-headless-") {}
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // Output files written whole: what stands at the name before, during and
 // after a write, and the names that are written in place or refused.
 #include "files/outfile.h"
+#include "scratchdir.h"
 #include "slurp.h"
 
 #include <gtest/gtest.h>
@@ -16,17 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Outfile : public ::testing::Test {
+class Outfile : public scratchdirtest {
   protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("flyby-outfile-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    Outfile() : scratchdirtest("flyby-outfile-") {}
 
     std::size_t entries() {
         return static_cast<std::size_t>(

@@ -2,6 +2,7 @@
 // to the same trace and picture without the recorder's files, refused
 // files, and the flight as an animated GIF.
 #include "pngread.h"
+#include "scratchdir.h"
 #include "screen/palette.h"
 #include "screen/replayfile.h"
 #include "slurp.h"
@@ -48,17 +49,9 @@ std::string untimed(const std::string &replay) {
     return out;
 }
 
-class Replay : public ::testing::Test {
+class Replay : public scratchdirtest {
   protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("flyby-replay-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    Replay() : scratchdirtest("flyby-replay-") {}
 
     // What dir holds, sorted.
     std::vector<std::string> names() const {
