@@ -4,12 +4,12 @@
 // flights.
 #pragma once
 
-#include "bench/plainstep.h"
 #include "sim/extended.h"
 #include "sim/flightstep.h"
 #include "sim/planets.h"
 #include "sim/random.h"
 #include "sim/runloop.h"
+#include "yardsticks/plainstep.h"
 
 #include <cstdint>
 #include <ctime>

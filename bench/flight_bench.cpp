@@ -3,9 +3,9 @@
 // the floor of the step's dependent arithmetic, all in one run.
 #include "bench/bareflightrate.h"
 #include "bench/bestrates.h"
-#include "bench/chainfloor.h"
-#include "screen/script/keyscript.h"
+#include "headless/keyscript.h"
 #include "sim/runloop.h"
+#include "yardsticks/chainfloor.h"
 
 #include <benchmark/benchmark.h>
 

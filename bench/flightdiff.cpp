@@ -1,7 +1,7 @@
 // The long differential run: flightdiff [SEEDS [STEPS [THREADS]]] flies
 // STEPS steps from each of SEEDS seeds with the run loop's step and the
 // plain exact step and reports every state on which they part.
-#include "bench/flightdiff.h"
+#include "yardsticks/flightdiff.h"
 
 #include <atomic>
 #include <chrono>

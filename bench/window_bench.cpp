@@ -5,9 +5,9 @@
 //   xvfb-run -a -s '-screen 0 1600x1200x24' build/bench/flyby_window_bench
 #include "bench/bareflight.h"
 #include "screen/driver.h"
-#include "screen/window/activity.h"
-#include "screen/window/window.h"
 #include "sim/runloop.h"
+#include "window/activity.h"
+#include "window/window.h"
 
 #include <SDL2/SDL.h>
 #include <X11/Xlib.h>

@@ -13,7 +13,7 @@ int main() { return 0; }
 ]=] FLYBY_HAVE_X87)
 
 # Built everywhere: on x87 processors the tests hold it against the hardware.
-add_library(flyby_softext STATIC sim/softext.cpp sim/softfused.cpp)
+add_library(flyby_softext STATIC ${CMAKE_SOURCE_DIR}/sim/softext.cpp ${CMAKE_SOURCE_DIR}/sim/softfused.cpp)
 target_include_directories(flyby_softext PUBLIC ${CMAKE_SOURCE_DIR})
 if(FLYBY_SOFT_EXTENDED OR NOT FLYBY_HAVE_X87)
   message(STATUS "Extended intermediates: software")

@@ -2,15 +2,16 @@
 // the in-memory raster, for exact replays, pictures and traces.
 #include "files/finishstdout.h"
 #include "files/outfile.h"
-#include "headless/keysfile.h"
+#include "headless/keyscript.h"
 #include "headless/options.h"
+#include "image/gifdriver.h"
+#include "image/gifwriter.h"
+#include "image/pngfile.h"
+#include "replay/player.h"
+#include "replay/recorder.h"
+#include "run/endsignal.h"
+#include "run/inputfile.h"
 #include "screen/driver.h"
-#include "screen/gif/gifdriver.h"
-#include "screen/gif/gifwriter.h"
-#include "screen/pngfile.h"
-#include "screen/record.h"
-#include "screen/replay/player.h"
-#include "screen/script/keyscript.h"
 #include "sim/runloop.h"
 
 #include <cstdio>

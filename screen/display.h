@@ -5,7 +5,10 @@
 
 #include "screen/driver.h"
 
+#include <csignal>
 #include <cstdio>
+
+struct screenwatcher;
 
 struct displaystate {
     rasterpixels pixel;
@@ -22,10 +25,13 @@ struct displaystate {
     bool inpoll;          // a driver ask is under way: its test is not yet decided
     long long stepsatkey; // failed tests at the latest key read
     const fileserver *files;
+    const screenwatcher *watcher;
+    // Set from a signal handler (askclose): only a sig_atomic_t may be.
+    volatile std::sig_atomic_t closeasked;
 };
 
 extern displaystate display;
 
-// Closes the run (closerun) once one of the signals that end it came: called
-// on every poll and key wait.
+// Closes the run (closerun) once a close was asked for from outside
+// (askclose): called on every poll and key wait.
 void closeonsignal();

@@ -87,16 +87,10 @@ std::uint8_t cp437code(char32_t c);
 // zero.
 char32_t nextutf8(const unsigned char *&p);
 
-// SIGTERM, SIGHUP and SIGINT end the run as a key without a command does,
-// through the run's own end: a save under way finishes (or removes its
-// temporary file) first, the screen is closed and the exit status is the
-// run's. The handlers only note the signal; the screen layer closes the run
-// (closerun) at the next poll or key wait. The programs install them once,
-// before the driver opens: a window library that installs handlers of its
-// own only where none are set then leaves these. SA_RESTART: a save's write
-// goes on.
-void catchendsignals();
-
-// True once one of those signals came. A driver that waits for a key itself
-// returns from the wait then.
-bool endsignalled();
+// Asks for the run to end as a key without a command does, through the
+// run's own end: safe to call from a signal handler, since it only notes the
+// ask; the screen core closes the run (closerun) at the next poll or key
+// wait. A driver that waits for a key itself returns from the wait once
+// closeasked() says so.
+void askclose();
+bool closeasked();

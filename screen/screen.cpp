@@ -5,8 +5,8 @@
 #include "screen/display.h"
 #include "screen/driver.h"
 #include "screen/raster.h"
-#include "screen/record.h"
 #include "screen/trace.h"
+#include "screen/watch.h"
 
 #include <string>
 
@@ -98,6 +98,24 @@ void servefiles(const fileserver *server) {
     display.files = server;
 }
 
+void watchscreen(const screenwatcher *watcher) {
+    display.watcher = watcher;
+}
+
+void askclose() {
+    display.closeasked = 1;
+}
+
+bool closeasked() {
+    return display.closeasked != 0;
+}
+
+void closeonsignal() {
+    if (display.closeasked != 0 && !display.quitting) {
+        closerun();
+    }
+}
+
 void pushkey(int code) {
     keybuffer &k = keyqueue;
     if (keybufferroom()) {
@@ -147,13 +165,9 @@ int takekey(bool inlinput) {
 
 int readkey() {
     const int code = takekey(false);
-    if (recording()) {
+    if (display.watcher) {
         const long long steps = failedtests();
-        replayevent e{};
-        e.what = code == closedcode ? replayevent::kind::close : replayevent::kind::key;
-        e.steps = steps - display.stepsatkey;
-        e.code = code;
-        recordevent(e);
+        display.watcher->key(code, steps - display.stepsatkey);
         display.stepsatkey = steps;
     }
     return code;
@@ -161,10 +175,10 @@ int readkey() {
 
 namespace {
 
-// Takes one code of a line, and keeps it when the run is recorded.
+// Takes one code of a line, and keeps it when the run is watched.
 int takelinekey(std::string &typed) {
     const int code = takekey(true);
-    if (code != closedcode && recording()) {
+    if (code != closedcode && display.watcher) {
         typed += static_cast<char>(code);
     }
     return code;
@@ -196,11 +210,8 @@ lineend readline(char *buf, int size) {
         }
     }
     buf[length] = '\0';
-    if (recording()) {
-        replayevent e{};
-        e.what = replayevent::kind::line;
-        e.bytes = typed;
-        recordevent(e);
+    if (display.watcher) {
+        display.watcher->line(typed);
     }
     if (code == closedcode) {
         return lineend::closed;
@@ -214,14 +225,8 @@ bool loadfile(const char *name, unsigned char *bytes, std::size_t capacity, std:
     if (!display.files || !display.files->load(name, bytes, capacity, size, error, read)) {
         read = disk(name, bytes, capacity, size, error);
     }
-    if (recording()) {
-        replayevent e{};
-        e.what = read ? replayevent::kind::file : replayevent::kind::nofile;
-        e.error = read ? 0 : error;
-        if (read) {
-            e.bytes.assign(reinterpret_cast<const char *>(bytes), size);
-        }
-        recordevent(e);
+    if (display.watcher) {
+        display.watcher->load(read, bytes, read ? size : 0, read ? 0 : error);
     }
     return read;
 }
@@ -233,12 +238,8 @@ bool savefile(const char *name, const unsigned char *bytes, std::size_t size, in
     if (!display.files || !display.files->save(name, error, saved)) {
         saved = disk(name, bytes, size, error);
     }
-    if (recording()) {
-        replayevent e{};
-        e.what = replayevent::kind::save;
-        e.bytes = name;
-        e.error = saved ? 0 : error;
-        recordevent(e);
+    if (display.watcher) {
+        display.watcher->save(name, saved, saved ? 0 : error);
     }
     return saved;
 }

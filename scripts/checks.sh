@@ -27,7 +27,7 @@ check_tidy() {
     return "${status[2]}" # xargs: non-zero when a clang-tidy failed
 }
 
-# The same over the sources only the page builds (screen/web/, web/), from
+# The same over the sources only the page builds (web/), from
 # build-web/compile_commands.json, as emscripten compiles them: em++'s own
 # flags for WebAssembly and its C++ library, given to clang-tidy. Two checks
 # stay off there: with emscripten's C++ library every std::string in main
@@ -39,7 +39,7 @@ check_tidy_web() {
         flags+=("--extra-arg-before=$arg")
     done
     sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$tree/compile_commands.json" |
-        grep -E '/(screen/web|web)/' |
+        grep -E '/web/' |
         xargs -n 1 clang-tidy -p "$tree" --quiet --warnings-as-errors='*' \
             --checks=-bugprone-exception-escape,-bugprone-dynamic-static-initializers \
             "${flags[@]}" 2>&1 |

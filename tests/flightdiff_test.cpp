@@ -1,9 +1,9 @@
 // The run loop's step against the plain exact step kept in bench/: a short
 // differential run, and the corners of the shortcuts one by one.
-#include "bench/flightdiff.h"
-#include "bench/plainstep.h"
 #include "sim/extended.h"
 #include "sim/flightstep.h"
+#include "yardsticks/flightdiff.h"
+#include "yardsticks/plainstep.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "screen/window/keymap.h"
+#include "window/keymap.h"
 
 #include <gtest/gtest.h>
 

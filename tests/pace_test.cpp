@@ -1,4 +1,4 @@
-#include "screen/window/pace.h"
+#include "run/pace.h"
 
 #include <gtest/gtest.h>
 

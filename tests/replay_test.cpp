@@ -2,9 +2,9 @@
 // to the same trace and picture without the recorder's files, refused
 // files, and the flight as an animated GIF.
 #include "pngread.h"
+#include "replay/replayfile.h"
 #include "scratchdir.h"
 #include "screen/palette.h"
-#include "screen/replayfile.h"
 #include "slurp.h"
 
 #include <gif_lib.h>

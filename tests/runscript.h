@@ -1,8 +1,8 @@
 // Runs the program's run loop in-process against a key script, with its trace.
 #pragma once
 
+#include "headless/keyscript.h"
 #include "screen/driver.h"
-#include "screen/script/keyscript.h"
 #include "sim/runloop.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The software extended type against the x87 itself: a fixed slice of the
 // random operand sets that softextcheck runs by the billion.
-#include "tests/extcases.h"
+#include "yardsticks/extcases.h"
 
 #include <gtest/gtest.h>
 

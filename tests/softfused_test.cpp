@@ -1,7 +1,7 @@
 // The software type's fused expressions against the same expressions one
 // operation at a time and against the x87 (where there is one): a fixed
 // slice of the operand sets that softextcheck fused runs by the billion.
-#include "tests/fusedcases.h"
+#include "yardsticks/fusedcases.h"
 
 #include <gtest/gtest.h>
 

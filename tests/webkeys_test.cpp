@@ -1,6 +1,6 @@
 // The page's key mapping: KeyboardEvent's key and code to DOS codes, and
 // which keys the page keeps from the browser.
-#include "screen/web/webkeys.h"
+#include "web/webkeys.h"
 
 #include <gtest/gtest.h>
 

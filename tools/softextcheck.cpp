@@ -3,8 +3,8 @@
 // the flight's fused expressions against the same expressions one operation
 // at a time and against the x87.
 //   softextcheck [fused] [SETS [THREADS [SEED]]]   (defaults 1000000000, 4, 1)
-#include "tests/extcases.h"
-#include "tests/fusedcases.h"
+#include "yardsticks/extcases.h"
+#include "yardsticks/fusedcases.h"
 
 #include <atomic>
 #include <cstdio>

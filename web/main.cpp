@@ -1,11 +1,11 @@
 // flyby in a web page: the page's parameters read as flyby-headless's
 // command line (--clock, --keys, the planet count) after the window's
 // --pace, and the run on the page's driver.
+#include "headless/keyscript.h"
 #include "headless/options.h"
-#include "screen/script/keyscript.h"
-#include "screen/web/webscreen.h"
-#include "screen/window/pace.h"
+#include "run/pace.h"
 #include "sim/runloop.h"
+#include "web/webscreen.h"
 
 #include <charconv>
 #include <cstdio>

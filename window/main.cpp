@@ -1,9 +1,10 @@
 // flyby: the flight in a desktop window.
 #include "files/finishstdout.h"
 #include "files/samefile.h"
+#include "run/endsignal.h"
+#include "run/runfiles.h"
 #include "screen/driver.h"
-#include "screen/window/window.h"
-#include "window/runfiles.h"
+#include "window/window.h"
 
 #include <charconv>
 #include <cstdio>

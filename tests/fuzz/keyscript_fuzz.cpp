@@ -2,8 +2,8 @@
 // scripts whose every word is a well-formed token, keep each token's value,
 // and name the first bad word otherwise; the scripted keyboard must then
 // play the tokens back in order, in flight and in line input.
+#include "headless/keyscript.h"
 #include "screen/driver.h"
-#include "screen/script/keyscript.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The replay reader against arbitrary text. It must never read past the
 // input nor crash, and what it accepts must survive being written out and
 // read again unchanged: the reader and the writer agree on every record.
-#include "screen/replayfile.h"
+#include "replay/replayfile.h"
 
 #include <cstdint>
 #include <cstdio>

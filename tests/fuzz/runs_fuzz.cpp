@@ -8,9 +8,9 @@
 // Input: two bytes of calendar time, a planet-count byte, a byte whose low
 // two bits say how many files follow (each a length byte and that many
 // bytes: "a", "b", then "orbisavA"), and the key script as text.
+#include "headless/keyscript.h"
 #include "scenario/scenario.h"
 #include "screen/driver.h"
-#include "screen/script/keyscript.h"
 #include "sim/runloop.h"
 
 #include <cerrno>

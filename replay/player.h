@@ -1,0 +1,26 @@
+// The replay driver: plays a recorded run's keys at the recorded flight
+// steps and serves its files instead of the disk, then hands the run to a
+// live driver (a window's keyboard, or an empty key script that ends it).
+#pragma once
+
+#include "replay/replayfile.h"
+
+#include <string>
+
+struct screendriver;
+
+enum class replaypace {
+    asfast,   // no pace at all: the live driver is not asked while the replay plays
+    recorded, // the steps between two keys take as long as they did
+    live,     // as fast as the live driver hands out key tests
+};
+
+// The driver for a replay of log (which must outlive the run), read from
+// the file called name, going on with live once the replay has played.
+const screendriver *replaydriver(const replaylog &log, const std::string &name,
+                                 const screendriver *live, replaypace pace);
+
+// True when the run stopped following the replay (a file not made by a
+// recording can ask for keys or files where the run has none); the message
+// has been written to stderr and the run was ended.
+bool replaydiverged();

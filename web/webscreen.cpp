@@ -1,0 +1,321 @@
+// The page driver. The run loop keeps its own shape: between browser frames
+// the key test hands out steps for a time budget, and at the budget's end
+// the driver draws the raster and gives way to the browser (ASYNCIFY
+// suspends the run there and resumes it at the next animation frame). Key
+// events arrive while the run is suspended; their codes wait in a queue of
+// their own and move into the key buffer at a key test, in order, as it has
+// room, so a burst longer than the buffer loses none.
+#include "web/webscreen.h"
+
+#include "run/pace.h"
+#include "screen/doskeys.h"
+#include "screen/driver.h"
+#include "screen/palette.h"
+#include "web/webkeys.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+// What the page's script (webscreen.js) provides.
+extern "C" {
+void flybyshow(const std::uint8_t *pixels);
+void flybyyield();
+void flybywaitevent(int milliseconds);
+void flybytitle(const char *title);
+void flybynote(const char *text);
+}
+
+namespace {
+
+// Stepping time of one frame: the rest of the browser's frame is left for
+// drawing and for the page's events. 14 of a 60 Hz frame's 16.7 ms still
+// gives every frame in headless chromium, with a fifth more steps than 12.
+constexpr double framebudget = 0.014;
+
+// Longest wait for a key before looking at the typematic again.
+constexpr int waitslice = 250; // milliseconds
+
+constexpr int queuesize = 4096;
+
+struct webstate {
+    const screendriver *scripted; // the key script the page plays, or none
+    long long startpace;          // steps a second at the start; 0 unpaced
+    long long owed;               // key tests of the script's steps token not handed out
+    pacer pace;
+    double framedue;  // when the stepping gives way for a frame
+    long long handed; // key-test countdown set at the latest look
+    // The replay link: the keys so far in the key script syntax, and the key
+    // tests that found no key since the latest of them.
+    std::string keys;
+    long long quiet;
+    bool inpoll;                   // suspended in a key test (so that test is not yet over)
+    std::uint8_t queue[queuesize]; // codes from key events, waiting for room
+    int queuehead, queuetail;
+    std::uint8_t held[maxkeycodes]; // what the key pressed last gave, until released
+    int heldcount;
+    std::string heldcode;
+    double nextrepeat;
+    long long frames;
+    bool ended;
+};
+
+webstate web;
+
+double seconds() {
+    return emscripten_get_now() / 1000;
+}
+
+void settitle() {
+    const long long pace = web.pace.pace;
+    char title[64];
+    if (web.ended) {
+        std::snprintf(title, sizeof title, "flyby - done");
+    } else if (pace > 0) {
+        std::snprintf(title, sizeof title, "flyby - %lld steps/s", pace);
+    } else {
+        std::snprintf(title, sizeof title, "flyby - unpaced");
+    }
+    flybytitle(title);
+}
+
+// The canvas takes RGBA.
+std::uint32_t rgba[screenheight * screenwidth];
+
+void show() {
+    ++web.frames;
+    std::uint32_t colours[16];
+    for (int i = 0; i < 16; ++i) {
+        const rgb &c = vgapalette[i];
+        colours[i] = 0xff000000u | std::uint32_t{c.b} << 16 | std::uint32_t{c.g} << 8 | c.r;
+    }
+    const std::uint8_t *pixel = &raster()[0][0];
+    for (int i = 0; i < screenheight * screenwidth; ++i) {
+        rgba[i] = colours[pixel[i] & 15];
+    }
+    flybyshow(reinterpret_cast<const std::uint8_t *>(rgba));
+}
+
+// Draws the picture and lets the browser run until its next frame.
+void giveframe() {
+    show();
+    flybyyield();
+    web.framedue = seconds() + framebudget;
+}
+
+void enqueue(const std::uint8_t *codes, int count) {
+    for (int i = 0; i < count; ++i) {
+        const int next = (web.queuetail + 1) % queuesize;
+        if (next == web.queuehead) {
+            return; // the queue holds seconds of typing: what no run can fall behind by
+        }
+        web.queue[web.queuetail] = codes[i];
+        web.queuetail = next;
+    }
+}
+
+void typematic(double now) {
+    if (web.heldcount == 0 || now < web.nextrepeat) {
+        return;
+    }
+    enqueue(web.held, web.heldcount);
+    web.nextrepeat += 1 / typematicrate;
+    if (web.nextrepeat <= now) {
+        web.nextrepeat = now + 1 / typematicrate;
+    }
+}
+
+// Moves waiting codes into the key buffer as it has room. intest: a key
+// test is asking, and finds the codes that move.
+void movecodes(bool intest) {
+    if (web.queuehead == web.queuetail || !keybufferroom()) {
+        return;
+    }
+    const long long quiet = web.quiet - (intest ? 1 : 0);
+    if (quiet > 0) {
+        web.keys += " steps:" + std::to_string(quiet);
+    }
+    web.quiet = 0;
+    while (web.queuehead != web.queuetail && keybufferroom()) {
+        const std::uint8_t code = web.queue[web.queuehead];
+        web.queuehead = (web.queuehead + 1) % queuesize;
+        pushkey(code);
+        web.keys += " key:" + std::to_string(code);
+    }
+}
+
+// The key tests since the latest look.
+void countquiet() {
+    web.quiet += web.handed - pollcountdownleft();
+    web.handed = pollcountdownleft();
+}
+
+void openpage() {
+    web.pace = startpace(seconds(), web.startpace);
+    web.handed = pollcountdownleft();
+    settitle();
+    giveframe();
+}
+
+// The script's steps are handed out a frame's worth at a time, so a long
+// token does not hold the page still; the key tests add up the same.
+void pollscript(long long chunk) {
+    if (web.owed == 0) {
+        setpollcountdown(0);
+        web.scripted->poll();
+        if (keybuffered() || runclosed()) {
+            web.handed = 1;
+            return;
+        }
+        web.owed = pollcountdownleft();
+    }
+    const long long give = std::min(web.owed, chunk);
+    web.owed -= give;
+    setpollcountdown(give);
+    web.handed = give;
+}
+
+void poll() {
+    web.inpoll = true;
+    countquiet();
+    double now = seconds();
+    if (now >= web.framedue) {
+        giveframe();
+        now = seconds();
+        if (web.pace.pace == 0) {
+            restartpace(web.pace, now); // the time given away is not the flight's
+        }
+    }
+    double sleepuntil = now;
+    long long countdown = nextcountdown(web.pace, now, sleepuntil);
+    if (sleepuntil > now) {
+        if (sleepuntil >= web.framedue) {
+            giveframe();
+        } else {
+            emscripten_sleep(static_cast<unsigned>((sleepuntil - now) * 1000));
+        }
+    }
+    if (web.scripted) {
+        pollscript(countdown);
+        web.pace.countdown = web.handed;
+    } else {
+        typematic(seconds());
+        movecodes(true);
+        setpollcountdown(countdown);
+        web.handed = countdown;
+    }
+    web.inpoll = false;
+}
+
+void waitkey(bool inlinput) {
+    countquiet();
+    if (web.scripted) {
+        web.scripted->waitkey(inlinput);
+        return;
+    }
+    show();
+    for (;;) {
+        typematic(seconds());
+        movecodes(false);
+        if (keybuffered() || runclosed()) {
+            break;
+        }
+        int wait = waitslice;
+        if (web.heldcount > 0) {
+            wait =
+                std::clamp(static_cast<int>((web.nextrepeat - seconds()) * 1000) + 1, 0, waitslice);
+        }
+        flybywaitevent(wait);
+    }
+    web.framedue = seconds() + framebudget;
+    restartpace(web.pace, seconds());
+}
+
+void closepage() {
+    show();
+}
+
+// A save, a failed save or load: the page shows it beside the canvas.
+void note(const char *text) {
+    flybynote(text);
+}
+
+constexpr screendriver driver = {openpage, poll, waitkey, closepage, note};
+
+} // namespace
+
+const screendriver *webdriver(const screendriver *scripted, long long pace) {
+    web.scripted = scripted;
+    web.startpace = pace;
+    return &driver;
+}
+
+void webnote(const char *text) {
+    note(text);
+}
+
+void webfinished() {
+    web.ended = true;
+    show();
+    settitle();
+}
+
+// Called by the page's event handlers, while the run is suspended.
+extern "C" {
+
+// A key went down; true when flyby reads it (the page then keeps it from
+// the browser).
+EMSCRIPTEN_KEEPALIVE int flybykeydown(const char *key, const char *code, unsigned mods,
+                                      int repeat) {
+    std::uint8_t codes[maxkeycodes];
+    const int count = browserkeys(key, code, mods, codes);
+    if (count == 0 || web.scripted || web.ended) {
+        return count > 0;
+    }
+    if (repeat) {
+        return 1; // the desktop's repeats: the typematic repeats on its own time
+    }
+    enqueue(codes, count);
+    std::memcpy(web.held, codes, sizeof codes);
+    web.heldcount = count;
+    web.heldcode = code;
+    web.nextrepeat = seconds() + typematicdelay;
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE void flybykeyup(const char *code) {
+    if (web.heldcount > 0 && web.heldcode == code) {
+        web.heldcount = 0;
+    }
+}
+
+// The mouse wheel: away from the user speeds up, towards slows down.
+EMSCRIPTEN_KEEPALIVE void flybywheel(int towards) {
+    if (!web.ended && changepace(web.pace, towards > 0, seconds())) {
+        settitle();
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t *flybyraster() {
+    return &raster()[0][0];
+}
+
+// The keys so far, in the key script syntax: with the page's n and clock
+// they replay the run up to this moment.
+EMSCRIPTEN_KEEPALIVE const char *flybykeys() {
+    static std::string script;
+    script = web.keys;
+    const long long quiet = web.quiet + (web.handed - pollcountdownleft()) - (web.inpoll ? 1 : 0);
+    if (quiet > 0) {
+        script += " steps:" + std::to_string(quiet);
+    }
+    return script.c_str() + (script.empty() ? 0 : 1);
+}
+
+EMSCRIPTEN_KEEPALIVE double flybyframes() {
+    return static_cast<double>(web.frames);
+}
+}

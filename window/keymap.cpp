@@ -1,0 +1,172 @@
+#include "window/keymap.h"
+
+#include "screen/driver.h"
+
+namespace {
+
+// The keys without a character, by the DOS key they stand for.
+struct scankey {
+    SDL_Scancode key;
+    scankeyname name;
+};
+
+constexpr scankey scankeys[] = {
+    {SDL_SCANCODE_F1, scankeyname::f1},         {SDL_SCANCODE_F2, scankeyname::f2},
+    {SDL_SCANCODE_F3, scankeyname::f3},         {SDL_SCANCODE_F4, scankeyname::f4},
+    {SDL_SCANCODE_F5, scankeyname::f5},         {SDL_SCANCODE_F6, scankeyname::f6},
+    {SDL_SCANCODE_F7, scankeyname::f7},         {SDL_SCANCODE_F8, scankeyname::f8},
+    {SDL_SCANCODE_F9, scankeyname::f9},         {SDL_SCANCODE_F10, scankeyname::f10},
+    {SDL_SCANCODE_F11, scankeyname::f11},       {SDL_SCANCODE_F12, scankeyname::f12},
+    {SDL_SCANCODE_HOME, scankeyname::home},     {SDL_SCANCODE_UP, scankeyname::up},
+    {SDL_SCANCODE_PAGEUP, scankeyname::pageup}, {SDL_SCANCODE_LEFT, scankeyname::left},
+    {SDL_SCANCODE_RIGHT, scankeyname::right},   {SDL_SCANCODE_END, scankeyname::end},
+    {SDL_SCANCODE_DOWN, scankeyname::down},     {SDL_SCANCODE_PAGEDOWN, scankeyname::pagedown},
+    {SDL_SCANCODE_INSERT, scankeyname::insert}, {SDL_SCANCODE_DELETE, scankeyname::del},
+};
+
+// The keypad's cursor keys, which it gives when Num Lock is off.
+constexpr scankey keypadkeys[] = {
+    {SDL_SCANCODE_KP_7, scankeyname::kp7},           {SDL_SCANCODE_KP_8, scankeyname::kp8},
+    {SDL_SCANCODE_KP_9, scankeyname::kp9},           {SDL_SCANCODE_KP_4, scankeyname::kp4},
+    {SDL_SCANCODE_KP_5, scankeyname::kp5},           {SDL_SCANCODE_KP_6, scankeyname::kp6},
+    {SDL_SCANCODE_KP_1, scankeyname::kp1},           {SDL_SCANCODE_KP_2, scankeyname::kp2},
+    {SDL_SCANCODE_KP_3, scankeyname::kp3},           {SDL_SCANCODE_KP_0, scankeyname::kp0},
+    {SDL_SCANCODE_KP_PERIOD, scankeyname::kpperiod},
+};
+
+int textcodes(const char *text, std::uint8_t codes[maxeventcodes]) {
+    int count = 0;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+         *p && count < maxeventcodes;) {
+        if (const std::uint8_t code = cp437code(nextutf8(p))) {
+            codes[count++] = code;
+        }
+    }
+    return count;
+}
+
+std::uint8_t withmodifiers(const scankey &key, Uint16 mod) {
+    const scancoderow &k = scancodes(key.name);
+    if (mod & KMOD_ALT) {
+        return k.alt;
+    }
+    if (mod & KMOD_CTRL) {
+        return k.ctrl;
+    }
+    return mod & KMOD_SHIFT ? k.shift : k.plain;
+}
+
+int scancodes(const scankey &k, Uint16 mod, std::uint8_t codes[]) {
+    const std::uint8_t scan = withmodifiers(k, mod);
+    if (scan == 0) {
+        return 0;
+    }
+    codes[0] = 0;
+    codes[1] = scan;
+    return 2;
+}
+
+int keycodes(const SDL_Keysym &key, std::uint8_t codes[]) {
+    const Uint16 mod = key.mod;
+    auto one = [&](std::uint8_t code) {
+        codes[0] = code;
+        return 1;
+    };
+    switch (key.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return mod & KMOD_ALT ? 0 : one(13);
+    case SDLK_ESCAPE:
+        return one(27);
+    case SDLK_BACKSPACE:
+        return one(8);
+    case SDLK_TAB:
+        if (mod & KMOD_SHIFT) {
+            codes[0] = 0;
+            codes[1] = 15;
+            return 2;
+        }
+        return one(9);
+    default:
+        break;
+    }
+    if ((mod & KMOD_CTRL) && !(mod & KMOD_ALT) && key.sym >= SDLK_a && key.sym <= SDLK_z) {
+        return one(static_cast<std::uint8_t>(key.sym - SDLK_a + 1));
+    }
+    for (const scankey &k : scankeys) {
+        if (k.key == key.scancode) {
+            return scancodes(k, mod, codes);
+        }
+    }
+    return 0; // a key with a character: its text event gives the code
+}
+
+// Adds what the held key's press gave to its codes.
+void holdcodes(keyboardstate &state, const std::uint8_t *codes, int count) {
+    if (state.held == SDL_SCANCODE_UNKNOWN) {
+        return;
+    }
+    for (int i = 0; i < count && state.heldcount < maxeventcodes; ++i) {
+        state.heldcodes[state.heldcount++] = codes[i];
+    }
+}
+
+} // namespace
+
+int doskeys(keyboardstate &state, const SDL_Event &event, std::uint8_t codes[maxeventcodes]) {
+    if (event.type == SDL_TEXTINPUT) {
+        state.pendingcount = 0; // the keypad key was a digit: its text says which
+        if (state.desktoprepeat) {
+            return 0;
+        }
+        const int count = textcodes(event.text.text, codes);
+        holdcodes(state, codes, count);
+        return count;
+    }
+    int count = endofevents(state, codes);
+    if (event.type == SDL_KEYUP && event.key.keysym.scancode == state.held) {
+        state.held = SDL_SCANCODE_UNKNOWN;
+        state.heldcount = 0;
+    }
+    if (event.type != SDL_KEYDOWN) {
+        return count;
+    }
+    state.desktoprepeat = event.key.repeat != 0;
+    if (state.desktoprepeat) {
+        return count;
+    }
+    const SDL_Keysym &key = event.key.keysym;
+    state.held = key.scancode;
+    state.heldcount = 0;
+    for (const scankey &k : keypadkeys) {
+        if (k.key == key.scancode) {
+            state.pendingcount = scancodes(k, key.mod & ~KMOD_SHIFT, state.pending);
+            return count;
+        }
+    }
+    const int more = keycodes(key, codes + count);
+    holdcodes(state, codes + count, more);
+    return count + more;
+}
+
+int endofevents(keyboardstate &state, std::uint8_t codes[maxeventcodes]) {
+    const int count = state.pendingcount;
+    for (int i = 0; i < count; ++i) {
+        codes[i] = state.pending[i];
+    }
+    state.pendingcount = 0;
+    holdcodes(state, codes, count);
+    return count;
+}
+
+int repeatcodes(const keyboardstate &state, std::uint8_t codes[maxeventcodes]) {
+    for (int i = 0; i < state.heldcount; ++i) {
+        codes[i] = state.heldcodes[i];
+    }
+    return state.heldcount;
+}
+
+bool isfullscreentoggle(const SDL_Event &event) {
+    return event.type == SDL_KEYDOWN && !event.key.repeat && (event.key.keysym.mod & KMOD_ALT) &&
+           (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER);
+}

@@ -1,0 +1,27 @@
+// The window driver: the raster in a desktop window, its keyboard as a DOS
+// keyboard. No SDL in this header, so the entry point stays free of it.
+#pragma once
+
+#include "run/pace.h"
+
+#include <string>
+
+struct screendriver;
+
+// How the window starts, as the command line asks.
+struct windowoptions {
+    long long pace = defaultpace; // steps a second; 0 unpaced
+    bool fullscreen = false;
+    int scale = 0; // 0: 2 where the desktop has room for it, else 1
+};
+
+// Opens the window (still hidden: initgraph shows it). False with the
+// reason when there is no display to open it on.
+bool openwindow(std::string &error, const windowoptions &options = {});
+
+// The driver for a window that openwindow opened.
+const screendriver *windowdriver();
+
+// Why the run ended as a failure (the X server was lost or refused a
+// request), or null: one line for the user, without a newline.
+const char *windowfailure();
