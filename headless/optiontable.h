@@ -32,7 +32,9 @@ inline constexpr option<headlessopt> headlesstable[] = {
 .BI steps: N
 flies
 .I N
-steps with no key,
+steps with no key (the next
+.I N
+key tests find none),
 .BI key: C
 types key code
 .I C
@@ -41,8 +43,12 @@ types key code
 types
 .I STRING
 and then Enter; each byte is one key code, so a name outside ASCII is typed in
-code page 437. When the script is used up, Escape ends the run; SIGTERM,
-SIGHUP and SIGINT end it the same way, the picture and trace written.)"},
+code page 437, as the window's keyboard gives it
+.RB ( key:130
+is \('e).
+When the script is used up, the next key test finds Escape, which ends the
+run; SIGTERM, SIGHUP and SIGINT end it the same way, the picture
+and trace written, with exit status 0.)"},
     {headlessopt::keysfile, "--keys-file", "", "FILE",
      "the key script from a regular file of at most 64 MiB",
      R"(the key script from a regular file of at most 64 MiB; a directory, a device or
@@ -67,9 +73,20 @@ with the line it stopped at, before anything is written.)"},
      R"(records the run as a replay file, written to a temporary name as the run goes
 and renamed at the end.)"},
     {headlessopt::png, "--png", "", "FILE", "the picture at the end of the run, as PNG",
-     "writes the picture at the end of the run as a PNG file."},
+     R"(writes the picture as it stands at the end of the run as a PNG file,
+640\(mu480 and 16-colour indexed.)"},
     {headlessopt::trace, "--trace", "", "FILE", "every display call, one a line",
-     "writes every display call, one a line."},
+     R"(writes every display call, one a line, with the integers as passed:
+.BR "initgraph 9 2" ,
+.BI "setcolor " C\fR,
+.BI "circle " "X Y R"\fR,
+.BI "putpixel " "X Y C"\fR,
+.BR cleardevice ,
+.BR closegraph ,
+.BR restorecrtmode ,
+and
+.BI "text " ...
+for console text.)"},
     {headlessopt::gif, "--gif", "", "FILE",
      "the flight as an animated GIF, one frame every N steps",
      R"(writes the flight as an animated GIF: a frame every
@@ -78,9 +95,14 @@ and renamed at the end.)"},
 flight steps (default 20000), each shown
 .B \-\-frame\-ms
 .I M
-milliseconds (default 40), the last held for 4 seconds. Each frame holds only
-what changed. On a terminal, a progress line on standard error gives the
-steps, the frames and the time left.
+milliseconds (default 40), the picture at the end held for 4 seconds before
+the animation starts again. Each frame holds only the rectangle that changed
+since the one before, and within it leaves the pixels that did not change
+transparent; a frame that changes nothing lengthens the one before. The
+colours are the 16 of the palette, in a colour table of 32 whose 17th entry is
+the transparent one. The frames come from the flight steps, so a key script
+and a replay both render. On a terminal, a progress line on standard error
+gives the steps, the frames and the time left.
 .IP
 The picture, the trace and the GIF are written to temporary files beside
 their names and renamed over them at the end of the run: a failed write
