@@ -1,8 +1,11 @@
 // Steps per second of the whole headless run loop (key test, step, plot)
 // against the plain exact step with no key test and no trail, and against
-// the floor of the step's dependent arithmetic, all in one run.
+// the floor of the step's dependent arithmetic, all in one run: a table of
+// median rates, then each ratio as the median of interleaved pairs.
 #include "bench/bareflightrate.h"
-#include "bench/bestrates.h"
+#include "bench/medianrates.h"
+#include "bench/pairedratio.h"
+#include "bench/processor.h"
 #include "headless/keyscript.h"
 #include "sim/runloop.h"
 #include "yardsticks/chainfloor.h"
@@ -29,16 +32,23 @@ void faststep(benchmark::State &bench) {
     bareflightrate<advanceprobe>(bench, stepsperrun, seed);
 }
 
-void wholeloop(benchmark::State &bench) {
+// Flies the whole run loop for stepsperrun steps over planets planets.
+void flywhole(int planets) {
     static simstate s;
-    const std::string count = std::to_string(bench.range(0));
+    const std::string count = std::to_string(planets);
     const char *argv[] = {"flyby", count.c_str()};
-    keyscript script;
-    std::string error;
-    parsekeyscript("steps:" + std::to_string(stepsperrun), script, error);
+    static keyscript script;
+    if (script.empty()) {
+        std::string error;
+        parsekeyscript("steps:" + std::to_string(stepsperrun), script, error);
+    }
+    runflyby(s, 2, argv, scripteddriver(script), seed);
+}
+
+void wholeloop(benchmark::State &bench) {
     long long steps = 0;
     for (auto _ : bench) {
-        runflyby(s, 2, argv, scripteddriver(script), seed);
+        flywhole(static_cast<int>(bench.range(0)));
         steps += stepsperrun;
     }
     bench.SetItemsProcessed(steps);
@@ -47,21 +57,25 @@ void wholeloop(benchmark::State &bench) {
 // The chain alone, over the same field, every flight restarted from its
 // launch point after as many steps as an average flight lasts (it never
 // escapes, so it would otherwise fly off for good).
+template <void (*chain)(simstate &)> void flychain(simstate &s) {
+    constexpr int flight = 500;
+    for (long long i = 0; i < stepsperrun; i += flight) {
+        s.x = s.startx;
+        s.y = s.starty;
+        s.vx = s.vy = 0;
+        for (int j = 0; j < flight; ++j) {
+            chain(s);
+        }
+    }
+    benchmark::DoNotOptimize(s.x);
+}
+
 template <void (*chain)(simstate &)> void chainrate(benchmark::State &bench) {
     static simstate s;
     startbareflight(s, static_cast<int>(bench.range(0)), seed);
-    constexpr int flight = 500;
     long long steps = 0;
     for (auto _ : bench) {
-        for (long long i = 0; i < stepsperrun; i += flight) {
-            s.x = s.startx;
-            s.y = s.starty;
-            s.vx = s.vy = 0;
-            for (int j = 0; j < flight; ++j) {
-                chain(s);
-            }
-        }
-        benchmark::DoNotOptimize(s.x);
+        flychain<chain>(s);
         steps += stepsperrun;
     }
     bench.SetItemsProcessed(steps);
@@ -95,26 +109,66 @@ BENCHMARK(groupedchainfloor)->Apply(sizes);
 BENCHMARK(skewedchainfloor)->Apply(sizes);
 BENCHMARK(skewed6chainfloor)->Apply(sizes);
 
+// The pairs behind the ratios at one planet count: the plain step, the
+// run loop's step and the fastest floor, each against the whole loop.
+void pairratios(int planets, const std::string &fastestfloor) {
+    static simstate plain, step, floor;
+    startbareflight(plain, planets, seed);
+    startbareflight(step, planets, seed);
+    startbareflight(floor, planets, seed);
+    const auto whole = [planets] { flywhole(planets); };
+    const auto flyplain = [] {
+        benchmark::DoNotOptimize(bareflight<plainadvance<ext, rootof>>(plain, stepsperrun));
+    };
+    const auto flystep = [] {
+        benchmark::DoNotOptimize(bareflight<advanceprobe>(step, stepsperrun));
+    };
+    const auto flyfloor = [&fastestfloor] {
+        if (fastestfloor == "groupedchainfloor") {
+            flychain<groupedchainstep<ext, rootof>>(floor);
+        } else if (fastestfloor == "skewedchainfloor") {
+            flychain<skewedchainstep<ext, rootof, 3>>(floor);
+        } else if (fastestfloor == "skewed6chainfloor") {
+            flychain<skewedchainstep<ext, rootof, 6>>(floor);
+        } else {
+            flychain<chainstep<ext, rootof>>(floor);
+        }
+    };
+    const double work = stepsperrun;
+    const pairedratio wholeplain = pairup(flyplain, whole, work);
+    const pairedratio stepplain = pairup(flyplain, flystep, work);
+    const pairedratio wholefloor = pairup(flyfloor, whole, work);
+    std::printf("%2d planets: whole/plain %s, step/plain %s, whole/floor (%s) %s;"
+                " whole loop %.2f M steps/s\n",
+                planets, describe(wholeplain).c_str(), describe(stepplain).c_str(),
+                fastestfloor.c_str(), describe(wholefloor).c_str(), wholeplain.rateb / 1e6);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+    printprocessor(stdout);
+    std::vector<char *> storage;
+    interleaved(argc, argv, storage);
     benchmark::Initialize(&argc, argv);
     ratereporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char *planets : {"1", "5", "10", "20"}) {
-        const std::string n = planets;
-        const double plain = reporter.rate["plainstep/" + n];
-        const double fast = reporter.rate["faststep/" + n];
-        const double whole = reporter.rate["wholeloop/" + n];
-        const double floor = std::max(
-            {reporter.rate["chainfloor/" + n], reporter.rate["groupedchainfloor/" + n],
-             reporter.rate["skewedchainfloor/" + n], reporter.rate["skewed6chainfloor/" + n]});
-        if (plain > 0 && whole > 0) {
-            std::printf("%2s planets: plain %.2f, step %.2f, whole loop %.2f, floor %.2f M steps/s;"
-                        " whole/plain %.3f, step/plain %.3f, whole/floor %.0f %%\n",
-                        planets, plain / 1e6, fast / 1e6, whole / 1e6, floor / 1e6, whole / plain,
-                        fast / plain, floor > 0 ? 100 * whole / floor : 0.0);
+    std::printf("Medians of paired ratios (runs taking turns, each pair's ratio kept):\n");
+    for (const int planets : {1, 5, 10, 20}) {
+        std::string n = std::to_string(planets);
+        n.insert(n.begin(), '/');
+        const std::string whole = "wholeloop", plain = "plainstep";
+        if (reporter.rate.count(whole + n) == 0 || reporter.rate.count(plain + n) == 0) {
+            continue; // filtered out on the command line
         }
+        std::string fastestfloor = "chainfloor";
+        for (const std::string name :
+             {"groupedchainfloor", "skewedchainfloor", "skewed6chainfloor"}) {
+            if (reporter.rate[name + n] > reporter.rate[fastestfloor + n]) {
+                fastestfloor = name;
+            }
+        }
+        pairratios(planets, fastestfloor);
     }
     benchmark::Shutdown();
     return 0;

@@ -1,7 +1,10 @@
 // Flight steps per second with the software extended type against the x87's
-// long double, the same flights in one run, and their ratio.
+// long double, the same flights in one run, and their ratio as the median
+// of interleaved pairs.
 #include "bench/bareflightrate.h"
-#include "bench/bestrates.h"
+#include "bench/medianrates.h"
+#include "bench/pairedratio.h"
+#include "bench/processor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,25 +39,26 @@ BENCHMARK(software)->Apply(sizes);
 } // namespace
 
 int main(int argc, char **argv) {
-    // The runs of both types take turns in random order, so that a change
-    // in the machine's load falls on both alike; a flag given on the
-    // command line still overrides this one.
-    std::vector<char *> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    argc = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    argv = args.data();
+    printprocessor(stdout);
+    std::vector<char *> storage;
+    interleaved(argc, argv, storage);
     benchmark::Initialize(&argc, argv);
     ratereporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char *planets : {"5", "20"}) {
-        const double hard = reporter.rate["x87/" + std::string(planets)];
-        const double soft = reporter.rate["software/" + std::string(planets)];
-        if (hard > 0 && soft > 0) {
-            std::printf("%2s planets: x87 %.2f M steps/s, software %.2f M steps/s, ratio %.2f\n",
-                        planets, hard / 1e6, soft / 1e6, soft / hard);
+    std::printf("Medians of paired ratios (runs taking turns, each pair's ratio kept):\n");
+    for (const int planets : {5, 20}) {
+        if (reporter.rate.count("x87/" + std::to_string(planets)) == 0) {
+            continue; // filtered out on the command line
         }
+        static simstate hard, soft;
+        startbareflight(hard, planets, seed);
+        startbareflight(soft, planets, seed);
+        const pairedratio r = pairup(
+            [] { benchmark::DoNotOptimize(bareflight<advanceprobe>(hard, stepsperrun)); },
+            [] { benchmark::DoNotOptimize(bareflight<softadvanceprobe>(soft, stepsperrun)); },
+            stepsperrun);
+        std::printf("%2d planets: x87 %.2f M steps/s, software %.2f M steps/s, software/x87 %s\n",
+                    planets, r.ratea / 1e6, r.rateb / 1e6, describe(r).c_str());
     }
     benchmark::Shutdown();
     return 0;

@@ -1,6 +1,8 @@
 // GIF frames through giflib, one behind: a frame is written only when the
 // next one changes something, so frames that change nothing add their time
-// to it and the file holds no empty frames.
+// to it and the file holds no empty frames. The encoding, most of a frame's
+// cost, is done by a thread of its own while the flight goes on; it takes
+// the frames in order from a short queue, so the file is the same.
 #include "image/gifwriter.h"
 
 #include "screen/driver.h"
@@ -9,8 +11,15 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -27,16 +36,33 @@ struct area {
     int left, top, width, height;
 };
 
+// A frame whose time is known, for the encoder.
+struct encodedframe {
+    area changed;
+    std::vector<GifPixelType> pixels;
+    int delay; // hundredths of a second
+};
+
+// Frames queued at most before the flight waits for the encoder: enough to
+// ride out a slow write, few enough to keep memory small.
+constexpr std::size_t queuedframes = 16;
+
 struct gifstate {
     GifFileType *file;
     long long framems;
-    int error;          // giflib's code of the first failure, 0 for none
-    rasterpixels shown; // the picture as the frames so far leave it
-    bool pending;       // a frame waits for its time to be known
-    area changed;       // its rectangle
+    std::atomic<int> error; // giflib's code of the first failure, 0 for none
+    rasterpixels shown;     // the picture as the frames so far leave it
+    bool pending;           // a frame waits for its time to be known
+    area changed;           // its rectangle
     std::vector<GifPixelType> pixels;
     long long pendingms;
     long long frames;
+    // The encoder and its queue.
+    std::thread encoder;
+    std::mutex lock;
+    std::condition_variable changes;
+    std::deque<encodedframe> queue;
+    bool ending; // no frame follows the queued ones
 };
 
 gifstate gif;
@@ -54,24 +80,87 @@ void check(int result) {
     }
 }
 
+void encode(const encodedframe &frame) {
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT; // frames add to the picture
+    control.TransparentColor = unchanged;
+    control.DelayTime = frame.delay;
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    check(EGifPutExtension(gif.file, GRAPHICS_EXT_FUNC_CODE, 4, extension));
+    const area &a = frame.changed;
+    check(EGifPutImageDesc(gif.file, a.left, a.top, a.width, a.height, false, nullptr));
+    for (int y = 0; y < a.height && gif.error == 0; ++y) {
+        // giflib takes the line as writable, though it only reads it.
+        GifPixelType *line =
+            const_cast<GifPixelType *>(&frame.pixels[static_cast<std::size_t>(y) * a.width]);
+        check(EGifPutLine(gif.file, line, a.width));
+    }
+}
+
+// The encoder's thread: frames in the order queued until the queue ends.
+// The signals that end a run are left to the flight's thread, whose key
+// tests look for them.
+void encodeframes() {
+    sigset_t endsignals;
+    sigemptyset(&endsignals);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        sigaddset(&endsignals, signal);
+    }
+    pthread_sigmask(SIG_BLOCK, &endsignals, nullptr);
+    std::unique_lock<std::mutex> held(gif.lock);
+    for (;;) {
+        gif.changes.wait(held, [] { return !gif.queue.empty() || gif.ending; });
+        if (gif.queue.empty()) {
+            return;
+        }
+        encodedframe frame = std::move(gif.queue.front());
+        gif.queue.pop_front();
+        gif.changes.notify_all(); // room in the queue
+        held.unlock();
+        if (gif.error == 0) {
+            encode(frame);
+        }
+        held.lock();
+    }
+}
+
 void writepending() {
     if (!gif.pending || gif.error != 0) {
         return;
     }
-    GraphicsControlBlock control{};
-    control.DisposalMode = DISPOSE_DO_NOT; // frames add to the picture
-    control.TransparentColor = unchanged;
-    control.DelayTime = static_cast<int>(std::min(65535LL, (gif.pendingms + 5) / 10));
-    GifByteType extension[4];
-    EGifGCBToExtension(&control, extension);
-    check(EGifPutExtension(gif.file, GRAPHICS_EXT_FUNC_CODE, 4, extension));
-    const area &a = gif.changed;
-    check(EGifPutImageDesc(gif.file, a.left, a.top, a.width, a.height, false, nullptr));
-    for (int y = 0; y < a.height && gif.error == 0; ++y) {
-        check(EGifPutLine(gif.file, &gif.pixels[static_cast<std::size_t>(y) * a.width], a.width));
+    encodedframe frame{gif.changed, std::move(gif.pixels),
+                       static_cast<int>(std::min(65535LL, (gif.pendingms + 5) / 10))};
+    gif.pixels.clear();
+    {
+        std::unique_lock<std::mutex> held(gif.lock);
+        gif.changes.wait(held, [] { return gif.queue.size() < queuedframes; });
+        gif.queue.push_back(std::move(frame));
     }
+    gif.changes.notify_all();
     gif.pending = false;
 }
+
+// Waits for the encoder to write every queued frame, and ends it.
+void endencoder() {
+    {
+        const std::lock_guard<std::mutex> held(gif.lock);
+        gif.ending = true;
+    }
+    gif.changes.notify_all();
+    if (gif.encoder.joinable()) {
+        gif.encoder.join();
+    }
+}
+
+// A run that ends before its animation is closed (an output that failed to
+// open) still ends the encoder before the program exits.
+struct encoderend {
+    encoderend() = default;
+    encoderend(const encoderend &) = delete;
+    encoderend &operator=(const encoderend &) = delete;
+    ~encoderend() { endencoder(); }
+} atexitend;
 
 // The smallest rectangle holding every pixel that differs from the frames
 // so far; width 0 when none does.
@@ -103,8 +192,15 @@ area changedarea() {
 } // namespace
 
 bool opengif(std::FILE *out, long long framems, std::string &error) {
-    gif = gifstate{};
+    endencoder(); // an animation of an earlier run in this process
+    gif.file = nullptr;
     gif.framems = framems;
+    gif.error = 0;
+    gif.pending = false;
+    gif.pixels.clear();
+    gif.pendingms = gif.frames = 0;
+    gif.queue.clear();
+    gif.ending = false;
     int code = 0;
     gif.file = EGifOpen(out, writebytes, &code);
     if (!gif.file) {
@@ -128,6 +224,7 @@ bool opengif(std::FILE *out, long long framems, std::string &error) {
     check(EGifPutExtensionTrailer(gif.file));
     // The first frame is the whole picture, whatever it holds.
     std::memset(gif.shown, 0xff, sizeof gif.shown);
+    gif.encoder = std::thread(encodeframes);
     return true;
 }
 
@@ -159,6 +256,7 @@ void addgifframe(bool last) {
 bool closegif(std::string &error) {
     gif.pendingms += holdms;
     writepending();
+    endencoder();
     int code = 0;
     if (EGifCloseFile(gif.file, &code) == GIF_ERROR && gif.error == 0) {
         gif.error = code;
