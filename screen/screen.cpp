@@ -138,6 +138,7 @@ const rasterpixels &raster() {
 }
 
 void settrace(std::FILE *out) {
+    flushtrace(); // the lines so far belong to the stream they were traced for
     display.trace = out;
 }
 

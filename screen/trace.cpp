@@ -1,9 +1,125 @@
-// The trace file's lines, written by hand.
+// The trace file's lines, written by hand into buffers of their own: a
+// flight traces a line a step, and a stream call a line (its lock and its
+// bookkeeping) cost more than the line itself. A full buffer is written by
+// a thread of its own while the flight fills the other, so the flight does
+// not wait for the kernel to take the bytes.
 #include "screen/trace.h"
 
 #include <cstdio>
+#include <cstring>
+
+#ifndef __EMSCRIPTEN__ // the page has no threads, and no trace
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
+#endif
 
 namespace {
+
+constexpr std::size_t buffersize = 1 << 16;
+
+struct tracebuffers {
+    char bytes[2][buffersize];
+    int filling; // the buffer lines go into; the other may be being written
+    std::size_t used;
+};
+
+tracebuffers pending;
+
+#ifndef __EMSCRIPTEN__
+// The thread that writes full buffers to the trace's stream, one at a time.
+struct tracewriter {
+    std::thread thread;
+    std::mutex lock;
+    std::condition_variable changes;
+    const char *bytes = nullptr; // the buffer to write, null when idle
+    std::size_t size = 0;
+    std::FILE *out = nullptr;
+    bool ending = false;
+
+    tracewriter() = default;
+    tracewriter(const tracewriter &) = delete;
+    tracewriter &operator=(const tracewriter &) = delete;
+    ~tracewriter() {
+        {
+            const std::lock_guard<std::mutex> held(lock);
+            ending = true;
+        }
+        changes.notify_all();
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+};
+
+tracewriter writer;
+
+// The signals that end a run are left to the flight's thread, whose key
+// tests look for them.
+void writebuffers() {
+    sigset_t endsignals;
+    sigemptyset(&endsignals);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        sigaddset(&endsignals, signal);
+    }
+    pthread_sigmask(SIG_BLOCK, &endsignals, nullptr);
+    std::unique_lock<std::mutex> held(writer.lock);
+    for (;;) {
+        writer.changes.wait(held, [] { return writer.bytes != nullptr || writer.ending; });
+        if (!writer.bytes) {
+            return;
+        }
+        std::fwrite(writer.bytes, 1, writer.size, writer.out);
+        writer.bytes = nullptr;
+        writer.changes.notify_all();
+    }
+}
+
+// Waits until the buffer being written, if any, is written.
+void waitwritten() {
+    std::unique_lock<std::mutex> held(writer.lock);
+    writer.changes.wait(held, [] { return writer.bytes == nullptr; });
+}
+
+void handon(const char *bytes, std::size_t size, std::FILE *out) {
+    waitwritten();
+    {
+        const std::lock_guard<std::mutex> held(writer.lock);
+        writer.bytes = bytes;
+        writer.size = size;
+        writer.out = out;
+        if (!writer.thread.joinable()) {
+            writer.thread = std::thread(writebuffers);
+        }
+    }
+    writer.changes.notify_all();
+}
+#else
+void waitwritten() {}
+
+void handon(const char *bytes, std::size_t size, std::FILE *out) {
+    std::fwrite(bytes, 1, size, out);
+}
+#endif
+
+// Starts the other buffer, the full one on its way to the stream.
+void switchbuffers() {
+    if (pending.used > 0 && display.trace) {
+        handon(pending.bytes[pending.filling], pending.used, display.trace);
+        pending.filling ^= 1;
+    }
+    pending.used = 0;
+}
+
+void put(const char *bytes, std::size_t size) {
+    if (pending.used + size > buffersize) {
+        switchbuffers();
+    }
+    std::memcpy(pending.bytes[pending.filling] + pending.used, bytes, size);
+    pending.used += size;
+}
 
 // Decimal digits of value at out, as %d writes them; returns the end.
 char *putdecimal(char *out, int value) {
@@ -39,20 +155,26 @@ void traceline(const char *name, std::initializer_list<int> args) {
         end = putdecimal(end, arg);
     }
     *end++ = '\n';
-    std::fwrite(line, 1, static_cast<std::size_t>(end - line), display.trace);
+    put(line, static_cast<std::size_t>(end - line));
+}
+
+void flushtrace() {
+    switchbuffers();
+    waitwritten();
 }
 
 void tracetext(const char *text) {
-    std::FILE *out = display.trace;
-    std::fputs("text ", out);
+    put("text ", 5);
     for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; ++p) {
         if (*p == '\\') {
-            std::fputs("\\\\", out);
+            put("\\\\", 2);
         } else if (*p >= 0x20 && *p < 0x7f) {
-            std::fputc(*p, out);
+            put(reinterpret_cast<const char *>(p), 1);
         } else {
-            std::fprintf(out, "\\x%02x", *p);
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", *p);
+            put(escaped, 4);
         }
     }
-    std::fputc('\n', out);
+    put("\n", 1);
 }

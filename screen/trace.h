@@ -13,6 +13,10 @@ void traceline(const char *name, std::initializer_list<int> args);
 // A "text " line: printable ASCII as it stands, everything else escaped.
 void tracetext(const char *text);
 
+// Writes the lines kept so far to the trace's stream, and waits until they
+// are written.
+void flushtrace();
+
 #define TRACE(...)                                                                                 \
     do {                                                                                           \
         if (display.trace) {                                                                       \
