@@ -162,9 +162,9 @@ TEST_F(Scenario, ANameHeldByAnythingIsSkippedAndLeftAsItWas) {
     const scriptedrun first = run("key:83", {"5"}, err);
     EXPECT_EQ(err, "") << "a name in use is skipped without a word";
     EXPECT_STREQ(first.state.savetemp, "E");
-    EXPECT_EQ(entries(dir), (std::vector<std::string>{"orbisavA", "orbisavB", "orbisavC",
-                                                      "orbisavD", "orbisavE", "orbisavF",
-                                                      "target"}));
+    EXPECT_EQ(entries(dir),
+              (std::vector<std::string>{"orbisavA", "orbisavB", "orbisavC", "orbisavD", "orbisavE",
+                                        "orbisavF", "target"}));
     EXPECT_EQ(fs::file_size("orbisavD"), 36u);
     EXPECT_EQ(readfile("orbisavA"), (bytes{'o', 'l', 'd'}));
     EXPECT_EQ(fs::read_symlink("orbisavB"), "target");
