@@ -8,6 +8,7 @@
 #include "runscript.h"
 #include "scenario/scenario.h"
 #include "scratchdir.h"
+#include "screen/raster.h"
 #include "slurp.h"
 #ifdef FLYBY_PRINTSCREEN
 #include "window/printscreen.h"
@@ -17,11 +18,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -307,3 +310,57 @@ TEST_F(Writefaults, EveryCallOfEveryFileFailsCleanly) {
         }
     }
 }
+
+namespace {
+
+// Makes the name a save is about to take appear while its temporary is
+// written, as another program's file would.
+int fsyncandtake(int fd) {
+    std::ofstream("orbisavA") << "theirs";
+    return systemcalls.fsync(fd);
+}
+
+} // namespace
+
+TEST_F(Writefaults, AFileMadeAtTheNameMeanwhileIsNotReplaced) {
+    fscalls racing = systemcalls;
+    racing.fsync = fsyncandtake;
+    usecalls(&racing);
+    const std::string err = writesave();
+    usecalls(nullptr);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(slurp(dir / "orbisavA"), "theirs");
+    EXPECT_EQ(names(), (std::vector<std::string>{"orbisavA", "orbisavB"}))
+        << "the save went on to the next name, with no temporary left";
+}
+
+#ifdef FLYBY_PRINTSCREEN
+TEST_F(Writefaults, PrintScreenOnAFullDiskSaysWhy) {
+    // A picture of noise, whose PNG is larger than any stream's buffer: the
+    // encoder meets the failure in the middle.
+    unsigned seed = 1;
+    for (int y = 0; y < screenheight; ++y) {
+        for (int x = 0; x < screenwidth; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            rasterpixel(x, y, static_cast<int>(seed >> 28));
+        }
+    }
+    // A file-size limit fails the write as a full disk does, with an errno.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 100;
+    const auto oldhandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    char note[512];
+    stderrcapture capture;
+    printscreen(note, sizeof note);
+    const std::string err = capture.text();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldhandler);
+    EXPECT_TRUE(std::string(note).ends_with(": File too large")) << note;
+    EXPECT_EQ(err, "flyby: " + std::string(note) + "\n");
+    EXPECT_EQ(names(), std::vector<std::string>{}) << "nothing left";
+    rasterclear();
+}
+#endif
