@@ -94,7 +94,8 @@ bool writescenario(const char *name, const unsigned char *bytes, std::size_t siz
     }
     removestaletemps();
     error = writewhole(name, bytes, size, placing::keep);
-    if (error == EEXIST) {
+    // EEXIST may also mean that every temporary name was taken.
+    if (error == EEXIST && lstat(name, &held) == 0) {
         error = nameheld;
     }
     return error == 0;
