@@ -2,6 +2,8 @@
 // beside the name, synced, and renamed over it only once all is written.
 #pragma once
 
+#include "files/wholefile.h"
+
 #include <cstdio>
 #include <string>
 
@@ -11,6 +13,7 @@ struct outfile {
     std::string temp;          // beside name; empty when name is written directly
     int fd = -1;
     int error = 0; // the first write error, an errno value
+    placing how = placing::replace;
 
     outfile() = default;
     outfile(const outfile &) = delete; // the stream writes through this record
@@ -23,15 +26,19 @@ struct outfile {
 // /dev/null) or by a symbolic link (/dev/stdout) is written directly, in
 // place: replacing it would put a file where the user named a device or a
 // link. An existing file that the user could not open for writing is
-// refused (EACCES), and the new file gets the old one's permissions.
-int openout(outfile &out, const std::string &name);
+// refused (EACCES), and the new file gets the old one's permissions. With
+// placing::keep nothing at all is replaced: a name that holds anything is
+// refused with EEXIST, here or when placeout finds it taken meanwhile. The
+// temporaries that dead runs left beside the name are removed first.
+int openout(outfile &out, const std::string &name, placing how = placing::replace);
 
 // Flushes, syncs and closes out.file; 0 or the first error met, an errno
 // value. On failure the temporary is removed and the name keeps its file.
 int finishout(outfile &out);
 
-// Puts the finished temporary in place of the name; 0 or an errno value. On
-// failure the temporary is removed and the name keeps its file.
+// Puts the finished temporary in place of the name and syncs the directory;
+// 0 or an errno value. A failed rename removes the temporary and the name
+// keeps its file; a failed directory sync leaves the new file in place.
 int placeout(outfile &out);
 
 // Abandons the output: closes out.file and removes the temporary.

@@ -2,6 +2,7 @@
 // into a temporary name that becomes the real one only when the run ends.
 #include "replay/recorder.h"
 
+#include "files/outfile.h"
 #include "screen/screen.h"
 #include "screen/watch.h"
 
@@ -9,14 +10,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 
 struct recorder {
-    std::FILE *out;
-    std::string path, temp;
-    int error; // the first write error, 0 for none
+    outfile file;
+    std::FILE *out = nullptr; // file's stream while recording
+    int error = 0;            // the first write error, 0 for none
     std::chrono::steady_clock::time_point start;
 };
 
@@ -59,7 +59,7 @@ constexpr screenwatcher recordwatcher = {recordkey, recordline, recordload, reco
 
 void noteerror() {
     if (rec.error == 0) {
-        rec.error = errno ? errno : EIO;
+        rec.error = rec.file.error ? rec.file.error : errno ? errno : EIO;
     }
 }
 
@@ -67,19 +67,15 @@ void noteerror() {
 
 bool startrecording(const char *path, std::time_t clock, int argc, const char *const *argv,
                     std::string &error) {
-    rec = recorder{};
-    rec.path = path;
-    const std::size_t slash = rec.path.rfind('/');
-    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
-    // Beside the name, as the scenario saves do: a rename is atomic only
-    // within one file system.
-    rec.temp = rec.path.substr(0, base) + "." + rec.path.substr(base) + "." +
-               std::to_string(static_cast<long>(getpid())) + ".tmp";
-    rec.out = std::fopen(rec.temp.c_str(), "wx");
-    if (!rec.out) {
-        error = std::strerror(errno);
+    dropout(rec.file);
+    rec.out = nullptr;
+    rec.error = 0;
+    // Written whole, as every output file is.
+    if (const int failure = openout(rec.file, path)) {
+        error = std::strerror(failure);
         return false;
     }
+    rec.out = rec.file.file;
     rec.start = std::chrono::steady_clock::now();
     watchscreen(&recordwatcher);
     writereplayheader(rec.out, clock, argc, argv);
@@ -108,21 +104,16 @@ bool finishrecording(std::string &error) {
     if (!rec.out) {
         return true;
     }
-    errno = 0;
-    if (std::fflush(rec.out) != 0 || fsync(fileno(rec.out)) != 0) {
-        noteerror();
-    }
-    if (std::fclose(rec.out) != 0) {
-        noteerror();
-    }
     rec.out = nullptr;
     watchscreen(nullptr);
-    if (rec.error == 0 && std::rename(rec.temp.c_str(), rec.path.c_str()) != 0) {
-        noteerror();
+    int failure = rec.error;
+    if (failure != 0) {
+        dropout(rec.file);
+    } else if ((failure = finishout(rec.file)) == 0) {
+        failure = placeout(rec.file);
     }
-    if (rec.error != 0) {
-        std::remove(rec.temp.c_str());
-        error = std::strerror(rec.error);
+    if (failure != 0) {
+        error = std::strerror(failure);
         return false;
     }
     return true;

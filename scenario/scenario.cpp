@@ -13,10 +13,10 @@
 
 namespace {
 
-// A name held by a directory or the like stays so until someone moves it:
-// waiting for it would block every later save of the run.
+// A name in use goes on being used: saves go on to the next one. EISDIR is
+// how recordings of earlier versions tell of a directory at the name.
 bool skipsname(int error) {
-    return error == notregular || error == EISDIR;
+    return error == nameheld || error == EISDIR;
 }
 
 // The one-line message of a failed save or load, on stderr and beside the
@@ -41,10 +41,9 @@ bool loadfromdisk(const char *name, unsigned char *bytes, std::size_t capacity, 
     return read;
 }
 
-// A save's disk write, likewise. The temporary files that dead runs left go
-// first; a replay, which writes nothing, leaves them too.
+// A save's disk write, likewise. A replay, which writes nothing, leaves the
+// temporary files of dead runs alone too.
 bool savetodisk(const char *name, const unsigned char *bytes, std::size_t size, int &error) {
-    removestaletemps();
     return writescenario(name, bytes, size, error);
 }
 
@@ -87,8 +86,8 @@ void savescenario(simstate &s) {
             advancesuffix(s.savetemp);
             return;
         }
-        scenariomessage("save", s.fname, error);
         if (!skipsname(error)) {
+            scenariomessage("save", s.fname, error);
             return;
         }
         advancesuffix(s.savetemp);

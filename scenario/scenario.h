@@ -8,12 +8,12 @@
 #include <cstddef>
 
 // "S": writes the planet table and the launch point to "orbisav" followed by
-// savetemp, in the current directory, and advances savetemp. A name held by
-// something other than a file or a symbolic link (a directory, say) is
-// skipped, with a message, for the next name. Any other failure says why on
+// savetemp, in the current directory, and advances savetemp. A save never
+// replaces anything: a name already held (by a file, a link, a directory or
+// anything else) is skipped, without a message, for the next name. The
+// status line says which name was written. Any other failure says why on
 // stderr and keeps the suffix, so the next save tries the same name: a full
-// disk or a read-only file may have changed by then. The flight goes on
-// either way.
+// disk may have changed by then. The flight goes on either way.
 void savescenario(simstate &s);
 
 // "L": clears the screen, asks for a file name and flies the scenario in it
@@ -28,14 +28,17 @@ void loadscenario(simstate &s);
 // empty when the suffix has no room left to grow.
 void advancesuffix(char (&suffix)[savetempsize]);
 
-// The files themselves, with plain POSIX calls: they allocate nothing, and a
-// save needs fsync and rename, which stdio does not offer. Each returns true
-// when done, else false with the errno of the failure in error, or with
-// notregular.
+// The files themselves. Each returns true when done, else false with the
+// errno of the failure in error, or with notregular or nameheld.
 
-// The failure of a name that holds something other than a regular file: a
-// FIFO, a device or a socket (a directory gives EISDIR). Never an errno.
+// The failure of a load whose name holds something other than a regular
+// file: a FIFO, a device or a socket (a directory gives EISDIR). Never an
+// errno.
 constexpr int notregular = -1;
+
+// The failure of a save whose name is already held, by anything: the same
+// value, which replay files record.
+constexpr int nameheld = -1;
 
 // Reads the first bytes of the open file fd, up to scenariomaxbytes, into
 // bytes; size is how many it held. A directory fails here, with EISDIR.
@@ -47,13 +50,12 @@ bool readscenario(int fd, unsigned char (&bytes)[scenariomaxbytes], std::size_t 
 bool readscenariofile(const char *name, unsigned char (&bytes)[scenariomaxbytes], std::size_t &size,
                       int &error);
 
-// Puts size bytes in the file called name, in the current directory, so that
-// the name only ever holds a whole file: a temporary file beside it is
-// written, synced and renamed over the name. A symbolic link at the name is
-// replaced, not followed. A regular file at the name is replaced only when
-// it could be opened for writing, and the new file takes its permission
-// bits; anything else at the name fails with EISDIR or notregular. On
-// failure the name is untouched and no temporary file remains.
+// Puts size bytes in a new file called name, in the current directory, so
+// that the name only ever holds a whole file: a temporary file beside it is
+// written, synced and put in place. Nothing is replaced: a name that holds
+// anything, even something made there while the temporary was written,
+// fails with nameheld and is left as it was. On failure no temporary file
+// remains. Before it writes, it removes what removestaletemps removes.
 bool writescenario(const char *name, const unsigned char *bytes, std::size_t size, int &error);
 
 // Removes the temporary files that saves of processes no longer running left

@@ -347,3 +347,50 @@ TEST(HeadlessOptions, ProgramArgumentsPassThrough) {
         EXPECT_EQ(options.args, c.args);
     }
 }
+
+TEST_F(Headless, EveryOutputTakesTheLongestNameAndSweepsTheTemporariesOfDeadRuns) {
+    // A process that has ended: its id is free now.
+    pid_t dead = 0;
+    char truename[] = "true";
+    char *const argv[] = {truename, nullptr};
+    ASSERT_EQ(posix_spawnp(&dead, "true", nullptr, nullptr, argv, environ), 0);
+    waitpid(dead, nullptr, 0);
+    const std::string d = std::to_string(dead), me = std::to_string(getpid());
+    const std::vector<std::string> outputs = {"a.png", "a.trace", "a.gif", "a.replay"};
+    std::vector<std::string> kept = {"stderr.txt"};
+    for (const std::string &out : outputs) {
+        for (const std::string &stale :
+             {"." + out + "." + d + ".0.tmp", "." + out + "." + d + ".3.tmp"}) {
+            std::ofstream(dir / stale) << "stale";
+        }
+        // Another run's that runs, another name's, and names of other forms.
+        for (const std::string &other :
+             {"." + out + "." + me + ".0.tmp", ".b" + out + "." + d + ".0.tmp",
+              "." + out + "." + d + ".tmp", out + "." + d + ".0.tmp",
+              "." + out + ".0" + d + ".0.tmp"}) {
+            std::ofstream(dir / other) << "kept";
+            kept.push_back(other);
+        }
+        kept.push_back(out);
+    }
+    std::sort(kept.begin(), kept.end());
+    const commandresult run = runheadless(
+        "--keys 'steps:100' --png a.png --trace a.trace --gif a.gif --record a.replay -- 3", dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> left;
+    for (const auto &e : fs::directory_iterator(dir)) {
+        left.push_back(e.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, kept);
+
+    // 255 bytes, the most a name may have: each temporary name is cut to fit.
+    for (const std::string &out : outputs) {
+        const std::string name = std::string(255 - out.size(), 'n') + out;
+        const std::string option = out == "a.replay" ? "--record" : "--" + out.substr(2);
+        const commandresult longrun =
+            runheadless("--keys 'steps:100' " + option + " " + name + " -- 3", dir);
+        EXPECT_EQ(longrun.status, 0) << option << ": " << longrun.err;
+        EXPECT_TRUE(fs::is_regular_file(dir / name)) << option;
+    }
+}

@@ -174,7 +174,7 @@ TEST_F(Replay, EveryKeyKindRoundTrips) {
                                  "key 500 83\n"
                                  "save orbisavA 0\n"
                                  "key 20 115\n"
-                                 "save orbisavB 21\n"
+                                 "save orbisavB -1\n"
                                  "save orbisavC 0\n"
                                  "key 300 108\n"
                                  "line missing\\x0d\n"
@@ -203,7 +203,8 @@ TEST_F(Replay, EveryKeyKindRoundTrips) {
     EXPECT_EQ(untimed(slurp(elsewhere / "again.replay")), untimed(recorded));
     EXPECT_FALSE(fs::exists(elsewhere / "orbisavA") || fs::exists(elsewhere / "orbisavC"))
         << "a replay writes no scenario file";
-    EXPECT_NE(replayed.err.find("cannot save \"orbisavB\""), std::string::npos) << replayed.err;
+    EXPECT_EQ(replayed.err.find("orbisavB"), std::string::npos)
+        << "a name in use is skipped without a word: " << replayed.err;
     EXPECT_NE(replayed.err.find("cannot load \"missing\""), std::string::npos) << replayed.err;
     EXPECT_NE(replayed.err.find("cannot load \"pipe\": not a regular file"), std::string::npos)
         << replayed.err;

@@ -174,7 +174,7 @@ TEST_F(RecordedWindow, AKilledRecordingKeepsItsKeysAndReplaysThenGoesOnLive) {
     window = findwindow("flyby");
     ASSERT_NE(window, 0u) << "no flyby window showed";
     xdotool("windowfocus --sync " + std::to_string(window));
-    const fs::path temp = dir / (".cut.replay." + std::to_string(flyby) + ".tmp");
+    const fs::path temp = dir / (".cut.replay." + std::to_string(flyby) + ".0.tmp");
     const auto keys = [&] {
         const std::string text = slurp(temp);
         int count = 0;

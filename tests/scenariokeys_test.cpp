@@ -151,19 +151,37 @@ TEST_F(Scenario, WhenEveryNameIsUsedASaveIsRefused) {
     EXPECT_TRUE(entries(dir).empty());
 }
 
-TEST_F(Scenario, ASymbolicLinkAtTheNameIsReplacedNotFollowed) {
+TEST_F(Scenario, ANameHeldByAnythingIsSkippedAndLeftAsItWas) {
+    writefile("orbisavA", {'o', 'l', 'd'});
     writefile("target", {'k', 'e', 'e', 'p'});
-    fs::create_symlink("target", "orbisavA");
-    fs::create_symlink("nowhere", "orbisavB");
+    fs::create_symlink("target", "orbisavB");
+    fs::create_directory("orbisavC");
+    fs::create_symlink("nowhere", "orbisavE");
+    ASSERT_EQ(mkfifo("orbisavF", 0600), 0);
     std::string err;
-    run("key:83 key:83", {"5"}, err);
-    EXPECT_EQ(err, "");
-    for (const char *name : {"orbisavA", "orbisavB"}) {
-        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name))) << name;
-        EXPECT_EQ(fs::file_size(name), 36u) << name;
-    }
+    const scriptedrun first = run("key:83", {"5"}, err);
+    EXPECT_EQ(err, "") << "a name in use is skipped without a word";
+    EXPECT_STREQ(first.state.savetemp, "E");
+    EXPECT_EQ(entries(dir),
+              (std::vector<std::string>{"orbisavA", "orbisavB", "orbisavC", "orbisavD", "orbisavE",
+                                        "orbisavF", "target"}));
+    EXPECT_EQ(fs::file_size("orbisavD"), 36u);
+    EXPECT_EQ(readfile("orbisavA"), (bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(fs::read_symlink("orbisavB"), "target");
     EXPECT_EQ(readfile("target"), (bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_TRUE(fs::is_empty("orbisavC"));
+    EXPECT_STREQ(first.state.fname, "orbisavD") << "the name the status line gives";
+
+    // A later run skips the dangling link and the FIFO too.
+    const scriptedrun second = run("key:83 key:83", {"5"}, err);
+    EXPECT_EQ(err, "");
+    EXPECT_STREQ(second.state.savetemp, "I") << "G and H written";
+    EXPECT_EQ(fs::read_symlink("orbisavE"), "nowhere");
     EXPECT_FALSE(fs::exists("nowhere"));
+    EXPECT_TRUE(fs::is_fifo("orbisavF"));
+    EXPECT_EQ(fs::file_size("orbisavG"), 36u);
+    EXPECT_EQ(readfile("orbisavD"), readfile("orbisavG"));
+    EXPECT_EQ(readfile("orbisavD"), readfile("orbisavH"));
 }
 
 TEST_F(Scenario, ASaveIntoADeletedDirectoryFailsAndTheFlightGoesOn) {
@@ -186,6 +204,7 @@ TEST_F(Scenario, ASaveIntoADeletedDirectoryFailsAndTheFlightGoesOn) {
 
 TEST_F(Scenario, AWriteThatFailsLeavesTheOldFileAndNoTemporary) {
     // A file-size limit makes the write itself fail, as a full disk does.
+    // orbisavA is not written: saves go past it.
     writefile("orbisavA", {'o', 'l', 'd'});
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -198,8 +217,8 @@ TEST_F(Scenario, AWriteThatFailsLeavesTheOldFileAndNoTemporary) {
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldhandler);
 
-    EXPECT_EQ(err, "flyby: cannot save \"orbisavA\": File too large\n");
-    EXPECT_STREQ(r.state.savetemp, "A");
+    EXPECT_EQ(err, "flyby: cannot save \"orbisavB\": File too large\n");
+    EXPECT_STREQ(r.state.savetemp, "B");
     EXPECT_EQ(entries(dir), std::vector<std::string>{"orbisavA"});
     EXPECT_EQ(readfile("orbisavA"), (bytes{'o', 'l', 'd'}));
 }
@@ -447,21 +466,6 @@ TEST_F(Scenario, RoundTripThroughFlybyHeadless) {
     EXPECT_LT(randomcolours, steps);
 }
 
-TEST_F(Scenario, ANameHeldByADirectoryOrAFIFOIsSkipped) {
-    fs::create_directory("orbisavB");
-    ASSERT_EQ(mkfifo("orbisavC", 0600), 0);
-    std::string err;
-    const scriptedrun r = run("key:83 key:83 key:83", {"5"}, err);
-    EXPECT_EQ(err, "flyby: cannot save \"orbisavB\": Is a directory\n"
-                   "flyby: cannot save \"orbisavC\": not a regular file\n");
-    EXPECT_EQ(entries(dir), (std::vector<std::string>{"orbisavA", "orbisavB", "orbisavC",
-                                                      "orbisavD", "orbisavE"}));
-    EXPECT_TRUE(fs::is_directory("orbisavB"));
-    EXPECT_TRUE(fs::is_fifo("orbisavC"));
-    EXPECT_EQ(fs::file_size("orbisavE"), 36u);
-    EXPECT_STREQ(r.state.savetemp, "F");
-}
-
 namespace {
 
 fs::perms permissions(const char *name) {
@@ -490,46 +494,31 @@ template <class body> std::string asordinaryuser(body &&run, int &status) {
 
 } // namespace
 
-TEST_F(Scenario, ASaveKeepsTheOldFilesPermissionsAndNeverReplacesAReadOnlyOne) {
-    writefile("orbisavA", {'o', 'l', 'd'});
-    writefile("orbisavB", {'o', 'l', 'd'});
-    fs::permissions("orbisavA", fs::perms::owner_read | fs::perms::owner_write);
-    fs::permissions("orbisavB",
-                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    const mode_t oldmask = umask(022);
+TEST_F(Scenario, ASaveIsANewFileAsTheUmaskHasIt) {
+    const mode_t oldmask = umask(027);
     std::string err;
-    run("key:83 key:83 key:83", {"5"}, err);
-    EXPECT_EQ(err, "");
-    EXPECT_EQ(permissions("orbisavA"), fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(permissions("orbisavB"),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(permissions("orbisavC"), fs::perms::owner_read | fs::perms::owner_write |
-                                           fs::perms::group_read | fs::perms::others_read)
-        << "a new file as the umask has it";
-    EXPECT_EQ(fs::file_size("orbisavA"), 36u);
+    run("key:83", {"5"}, err);
     umask(oldmask);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(permissions("orbisavA"),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
 
-    // A read-only file in a directory anyone may write: renaming over it
-    // would be allowed, writing it is not.
-    fs::permissions(dir, fs::perms::all);
-    writefile("orbisavD", {'o', 'l', 'd'});
-    fs::permissions("orbisavD",
-                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+TEST_F(Scenario, ASaveInADirectoryItCannotWriteFailsAndKeepsItsName) {
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
     int status = 0;
-    err = asordinaryuser(
+    const std::string err = asordinaryuser(
         [] {
             static simstate s;
-            std::strcpy(s.savetemp, "D");
+            std::strcpy(s.savetemp, "A");
             savescenario(s);
-            return std::strcmp(s.savetemp, "D") == 0 ? 0 : 1;
+            return std::strcmp(s.savetemp, "A") == 0 ? 0 : 1;
         },
         status);
-    EXPECT_EQ(status, 0) << "the suffix stays: the file may be made writable";
-    EXPECT_EQ(err, "flyby: cannot save \"orbisavD\": Permission denied\n");
-    EXPECT_EQ(readfile("orbisavD"), (bytes{'o', 'l', 'd'}));
-    EXPECT_EQ(entries(dir),
-              (std::vector<std::string>{"orbisavA", "orbisavB", "orbisavC", "orbisavD"}))
-        << "no temporary file";
+    fs::permissions(dir, fs::perms::owner_all);
+    EXPECT_EQ(status, 0) << "the suffix stays: the directory may be made writable";
+    EXPECT_EQ(err, "flyby: cannot save \"orbisavA\": Permission denied\n");
+    EXPECT_TRUE(entries(dir).empty());
 }
 
 TEST_F(Scenario, ASaveRemovesTheTemporaryFilesOfDeadRuns) {

@@ -2,6 +2,7 @@
 // its Print Screen key too, and it never reached the program.
 #include "window/printscreen.h"
 
+#include "files/outfile.h"
 #include "image/pngfile.h"
 
 #include <cerrno>
@@ -9,7 +10,29 @@
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <sys/stat.h>
+
+namespace {
+
+// Writes the picture to name, never over anything; 0 or an errno value, or
+// -1 with the encoder's reason in error.
+int writepicture(const std::string &name, std::string &error) {
+    outfile out;
+    if (const int failure = openout(out, name, placing::keep)) {
+        return failure;
+    }
+    const bool encoded = writeraster(out.file, error);
+    // A failed write is told by its errno, not by the encoder's words.
+    int failure = finishout(out);
+    if (failure == 0 && !encoded) {
+        return -1;
+    }
+    if (failure == 0) {
+        failure = placeout(out);
+    }
+    return failure;
+}
+
+} // namespace
 
 void printscreen(char *note, std::size_t size) {
     const std::time_t now = std::time(nullptr);
@@ -18,27 +41,18 @@ void printscreen(char *note, std::size_t size) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "flyby-%Y%m%d-%H%M%S", &local);
     std::string name = std::string(stamp) + ".png";
-    struct stat taken;
-    for (int n = 2; stat(name.c_str(), &taken) == 0 && n < 100; ++n) {
-        name = std::string(stamp) + "-" + std::to_string(n) + ".png";
-    }
     std::string error;
-    std::FILE *file = std::fopen(name.c_str(), "wbx"); // never over another picture
-    if (file) {
-        const bool encoded = writeraster(file, error);
-        errno = 0;
-        const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
-        const int flusherror = errno;
-        if (std::fclose(file) == 0 && flushed && encoded) {
-            std::snprintf(note, size, "saved %s", name.c_str());
-            return;
-        }
-        std::remove(name.c_str());
-        if (encoded) {
-            error = std::strerror(flusherror ? flusherror : EIO);
-        }
-    } else {
-        error = std::strerror(errno);
+    int failure = writepicture(name, error);
+    for (int n = 2; failure == EEXIST && n < 100; ++n) {
+        name = std::string(stamp) + "-" + std::to_string(n) + ".png";
+        failure = writepicture(name, error);
+    }
+    if (failure == 0) {
+        std::snprintf(note, size, "saved %s", name.c_str());
+        return;
+    }
+    if (failure > 0) {
+        error = std::strerror(failure);
     }
     std::fprintf(stderr, "flyby: cannot write %s: %s\n", name.c_str(), error.c_str());
     std::snprintf(note, size, "cannot write %s: %s", name.c_str(), error.c_str());

@@ -70,11 +70,12 @@ describe('the keyboard', () => {
     await new Promise((resolve) => setTimeout(resolve, 200));
     await page.keyboard.press('KeyS');
     // The note comes once the save is done. (The store may hold an orbisavA
-    // from an earlier test, so its link says nothing; and while the save
-    // syncs the store the run is suspended before the redraw a key is
-    // followed by, which the replay has.)
+    // from an earlier test, which the save goes past, so its link says
+    // nothing of the name; and while the save syncs the store the run is
+    // suspended before the redraw a key is followed by, which the replay
+    // has.)
     await page.waitForFunction(
-        () => /saved orbisavA/.test(document.getElementById('messages').textContent),
+        () => /saved orbisav[A-Z]+/.test(document.getElementById('messages').textContent),
         {polling: 50});
     const [raster, link] = await page.evaluate(() => [Array.from(window.flybyRaster()),
                                                       window.flybyLink()]);
@@ -155,7 +156,11 @@ describe('the file store', () => {
   it('keeps a save over a reload and loads it back', async () => {
     const saving = 'steps:1000 key:83';
     const loading = 'steps:10 key:76 text:orbisavA steps:20000';
-    const page = await openpage({n: '5', clock: '1000', keys: saving});
+    // A store of its own, in which this save is the first: saves never
+    // replace one another.
+    const context = await chrome.browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.goto(site.url + query({n: '5', clock: '1000', keys: saving}));
     await waitdone(page);
     await page.evaluate(() => window.flybySynced());
     await page.goto(site.url + query({n: '5', clock: '2000', keys: loading}));
@@ -165,7 +170,7 @@ describe('the file store', () => {
     const expected = headlessraster(dir, 2000, loading, 5);
     fs.rmSync(dir, {recursive: true, force: true});
     assertsame(await pageraster(page), expected, 'the loaded scenario');
-    await page.close();
+    await context.close();
   });
 });
 
@@ -306,13 +311,19 @@ describe('files from outside and failures', () => {
     await waitdone(page);
     assert.match(await messages(page), /cannot load "nosuchfile": No such file or directory/);
     await page.close();
-    // A directory where the save goes: the rename onto it fails.
+    // A directory at the name is gone past; a store that cannot be written
+    // fails the save.
     const live = await contextpage({n: '5', clock: '1000'});
     await live.waitForFunction(() => document.title === 'flyby - unpaced', {polling: 50});
     await live.evaluate(() => Module.FS.mkdir('/flyby/orbisavA'));
     await live.keyboard.press('KeyS');
-    await live.waitForFunction(() => /cannot save "orbisavA"/.test(
+    await live.waitForFunction(() => /saved orbisavB/.test(
         document.getElementById('messages').textContent), {polling: 50});
+    await live.evaluate(() => Module.FS.chmod('/flyby', 0o555));
+    await live.keyboard.press('KeyS');
+    await live.waitForFunction(() => /cannot save "orbisavC": Permission denied/.test(
+        document.getElementById('messages').textContent), {polling: 50});
+    await live.evaluate(() => Module.FS.chmod('/flyby', 0o777));
     assert.equal(await live.title(), 'flyby - unpaced', 'the flight goes on');
     await live.close();
   });
