@@ -1,6 +1,5 @@
 // flyby: the flight in a desktop window.
 #include "files/finishstdout.h"
-#include "files/samefile.h"
 #include "run/endsignal.h"
 #include "run/runfiles.h"
 #include "screen/driver.h"
@@ -55,6 +54,7 @@ struct options {
     std::time_t clock;
     bool clockgiven, pacegiven;
     runfiles files; // its args: the program name, then what the options left
+    bool help, version;
 };
 
 // False with a message for a usage error. Options come before the planet
@@ -73,6 +73,10 @@ bool parse(int argc, char **argv, options &o, std::string &error) {
         }
         if (word == "--fullscreen") {
             o.window.fullscreen = true;
+            continue;
+        }
+        if (word == "--help" || word == "--version") {
+            (word == "--help" ? o.help : o.version) = true;
             continue;
         }
         std::optional<std::string> *file = word == "--record"   ? &o.files.record
@@ -126,34 +130,39 @@ bool parse(int argc, char **argv, options &o, std::string &error) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(usage, stdout);
-        return finishstdout("flyby");
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("flyby %s\n", FLYBY_VERSION);
-        return finishstdout("flyby");
-    }
-    static options o{{}, std::time(nullptr), false, false, {}}; // the replay read, for the run
-    catchendsignals(); // before SDL's own handlers, which then stay out
+    static options o{{},   std::time(nullptr), false, false, {}, false,
+                     false}; // the replay read, for the run
+    catchendsignals();       // before SDL's own handlers, which then stay out
     std::string error;
     if (!parse(argc, argv, o, error)) {
         std::fprintf(stderr, "flyby: %s (see flyby --help)\n", error.c_str());
         return 2;
     }
+    // Anywhere on the line, as with the usual command-line tools.
+    if (o.help) {
+        std::fputs(usage, stdout);
+        return finishstdout("flyby");
+    }
+    if (o.version) {
+        std::printf("flyby %s\n", FLYBY_VERSION);
+        return finishstdout("flyby");
+    }
     if (o.files.replay && o.clockgiven) {
         std::fprintf(stderr, "flyby: --replay takes the clock from the recording\n");
         return 2;
     }
-    // Each replaces its file whole at the end: on one file, only one would be left.
-    if (o.files.record && o.files.trace && samefile(*o.files.record, *o.files.trace)) {
-        std::fprintf(stderr, "flyby: --record and --trace name the same file\n");
+    if (o.files.replay && o.files.args.size() > 1) {
+        std::fprintf(stderr, "flyby: --replay takes the planet count from the recording\n");
         return 2;
     }
-    // The replay is read, and refused, before the window opens.
-    int status = 0;
-    if (!readrunreplay(o.files, error, status)) {
+    if (!checkrunnames(o.files, error)) {
         std::fprintf(stderr, "flyby: %s\n", error.c_str());
+        return 2;
+    }
+    // The replay is read, and refused, and every output opened before the
+    // window opens.
+    o.files.clock = o.clock;
+    if (const int status = openrunfiles(o.files)) {
         return status;
     }
     if (!openwindow(error, o.window)) {
@@ -162,8 +171,8 @@ int main(int argc, char **argv) {
     }
     static simstate state; // the one run state, for the whole run
     // A replay plays at the pace it was recorded at, unless --pace says.
-    status = runwithfiles(state, o.files, windowdriver(), o.clock,
-                          o.pacegiven ? replaypace::live : replaypace::recorded);
+    const int status = runwithfiles(state, o.files, windowdriver(),
+                                    o.pacegiven ? replaypace::live : replaypace::recorded);
     if (const char *failure = windowfailure()) {
         std::fprintf(stderr, "flyby: %s\n", failure);
         return 1;
