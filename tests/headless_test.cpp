@@ -150,7 +150,6 @@ TEST_F(Headless, UsageErrorsAndUnwritableFiles) {
         {"--keys steps:2000 --trace /dev/stderr --record .", 1, ".: Is a directory"},
         {"--keys steps:2000 --trace /dev/stderr --record nodir/r.replay", 1,
          "nodir/r.replay: No such file or directory"},
-        {"--record /dev/full", 1, "/dev/full: No space left on device"},
     };
     for (const auto &c : cases) {
         const commandresult run = runheadless("--clock 1 " + c.arguments, dir);

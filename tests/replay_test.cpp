@@ -285,7 +285,7 @@ TEST_F(Replay, AReplayNamedAsAnOutputTooIsAUsageError) {
                                     0),
                       0u)
                 << run.err;
-            EXPECT_EQ(slurp(dir / "run.replay"), replay) << option << " " << name;
+            EXPECT_TRUE(slurp(dir / "run.replay") == replay) << option << " " << name;
             EXPECT_EQ(names(), (std::vector<std::string>{"run.replay", "stderr.txt"}));
         }
     }
