@@ -34,12 +34,13 @@ constexpr output outputs[] = {
     {&runfiles::gif, &runfiles::gifout},
 };
 
-// Abandons every output: the names keep their old files.
-int dropall(runfiles &files) {
+// An output that cannot be written abandons them all: the names keep their
+// old files.
+int failout(runfiles &files, const std::string &name, const std::string &reason) {
     for (const output &o : outputs) {
         dropout(files.*o.out);
     }
-    return 1;
+    return fail(files, name, reason, 1);
 }
 
 int readrunreplay(runfiles &files) {
@@ -87,8 +88,7 @@ int openrunfiles(runfiles &files) {
         const std::optional<std::string> &name = files.*o.name;
         if (name) {
             if (const int error = openout(files.*o.out, *name)) {
-                fail(files, *name, std::strerror(error), 1);
-                return dropall(files);
+                return failout(files, *name, std::strerror(error));
             }
         }
     }
@@ -98,8 +98,7 @@ int openrunfiles(runfiles &files) {
     }
     std::string error;
     if (files.gif && !opengif(files.gifout.file, files.framems, error)) {
-        fail(files, *files.gif, error, 1);
-        return dropall(files);
+        return failout(files, *files.gif, error);
     }
     return 0;
 }
@@ -130,12 +129,10 @@ int runwithfiles(simstate &s, runfiles &files, const screendriver *live, replayp
     // A failed write is told by its errno (finishout), not by the encoder.
     std::string error;
     if (files.gif && !closegif(error) && files.gifout.error == 0) {
-        fail(files, *files.gif, error, 1);
-        return dropall(files);
+        return failout(files, *files.gif, error);
     }
     if (files.png && !writeraster(files.pngout.file, error) && files.pngout.error == 0) {
-        fail(files, *files.png, error, 1);
-        return dropall(files);
+        return failout(files, *files.png, error);
     }
     // All are finished before any is put in place: a failure leaves all the
     // old files.
@@ -143,8 +140,7 @@ int runwithfiles(simstate &s, runfiles &files, const screendriver *live, replayp
         const std::optional<std::string> &name = files.*o.name;
         if (name) {
             if (const int failure = finishout(files.*o.out)) {
-                fail(files, *name, std::strerror(failure), 1);
-                return dropall(files);
+                return failout(files, *name, std::strerror(failure));
             }
         }
     }
@@ -152,8 +148,7 @@ int runwithfiles(simstate &s, runfiles &files, const screendriver *live, replayp
         const std::optional<std::string> &name = files.*o.name;
         if (name) {
             if (const int failure = placeout(files.*o.out)) {
-                fail(files, *name, std::strerror(failure), 1);
-                return dropall(files);
+                return failout(files, *name, std::strerror(failure));
             }
         }
     }

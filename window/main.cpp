@@ -130,9 +130,9 @@ bool parse(int argc, char **argv, options &o, std::string &error) {
 } // namespace
 
 int main(int argc, char **argv) {
-    static options o{{},   std::time(nullptr), false, false, {}, false,
-                     false}; // the replay read, for the run
-    catchendsignals();       // before SDL's own handlers, which then stay out
+    // Static: the replay read, for the run, and the outputs, removed at any
+    // exit before they are put in place.
+    static options o{{}, std::time(nullptr), false, false, {}, false, false};
     std::string error;
     if (!parse(argc, argv, o, error)) {
         std::fprintf(stderr, "flyby: %s (see flyby --help)\n", error.c_str());
@@ -165,6 +165,10 @@ int main(int argc, char **argv) {
     if (const int status = openrunfiles(o.files)) {
         return status;
     }
+    // After the outputs are open (a FIFO there waits for a reader, and a
+    // signal must still end that wait), before SDL's own handlers, which
+    // then stay out.
+    catchendsignals();
     if (!openwindow(error, o.window)) {
         std::fprintf(stderr, "flyby: %s\n", error.c_str());
         return 1;
