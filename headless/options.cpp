@@ -1,12 +1,8 @@
 // flyby-headless's command line, read by walking its option table.
 #include "headless/options.h"
 
-#include "files/samefile.h"
-
 #include <charconv>
 #include <cstring>
-#include <iterator>
-#include <utility>
 
 namespace {
 
@@ -116,22 +112,6 @@ bool parseheadless(int argc, const char *const *argv, headlessoptions &options,
     if (options.replay && (options.clock || !options.args.empty())) {
         error = "--replay takes its clock and arguments from the recording";
         return false;
-    }
-    // Each output replaces its file whole at the end: two of them on one
-    // file would leave only one.
-    const std::pair<const char *, const std::optional<std::string> *> outputs[] = {
-        {"--png", &options.png},
-        {"--trace", &options.trace},
-        {"--gif", &options.gif},
-        {"--record", &options.record}};
-    for (std::size_t i = 0; i < std::size(outputs); ++i) {
-        for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
-            const auto &a = outputs[i], &b = outputs[j];
-            if (*a.second && *b.second && samefile(**a.second, **b.second)) {
-                error = std::string(a.first) + " and " + b.first + " name the same file";
-                return false;
-            }
-        }
     }
     return true;
 }

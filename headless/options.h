@@ -26,5 +26,6 @@ struct headlessoptions {
     bool version = false;
 };
 
-// False with a one-line message on a usage error.
+// False with a one-line message on a usage error. Files named twice are the
+// run's to check (checkrunnames, run/runfiles.h).
 bool parseheadless(int argc, const char *const *argv, headlessoptions &options, std::string &error);

@@ -52,7 +52,10 @@ and trace written, with exit status 0.)"},
     {headlessopt::keysfile, "--keys-file", "", "FILE",
      "the key script from a regular file of at most 64 MiB",
      R"(the key script from a regular file of at most 64 MiB; a directory, a device or
-a pipe is refused.)"},
+a pipe is refused at once as
+.BR "flyby-headless: FILE: not a regular file" ,
+a larger file as
+.BR "flyby-headless: FILE: larger than 64 MiB" .)"},
     {headlessopt::replay, "--replay", "", "FILE",
      "plays a recorded run (its clock, arguments, keys and loaded\n"
      "files) before the key script; takes no --clock and no ARG",
@@ -68,10 +71,19 @@ and no
 .IR ARG ;
 a key script goes on from where it ends. The trace and the picture are those
 of the recorded run. A file that is not a replay this version reads is refused
-with the line it stopped at, before anything is written.)"},
+with the line it stopped at, before anything is written. It is read as a key
+file is: a regular file of at most 64 MiB, never waited on, so that a FIFO, a
+device or a directory is refused at once as
+.BR "flyby-headless: FILE: not a regular file" ,
+and a larger file as
+.BR "flyby-headless: FILE: larger than 64 MiB" .)"},
     {headlessopt::record, "--record", "", "FILE", "records the run as a replay file",
-     R"(records the run as a replay file, written to a temporary name as the run goes
-and renamed at the end.)"},
+     R"(records the run as a replay file, under the rules of the other outputs (see
+.BR FILES ):
+opened before the run (a directory fails at once as
+.BR "flyby-headless: DIR: Is a directory" ),
+written to a temporary name as the run goes and renamed at the end, once the
+picture, the trace and the GIF are finished too.)"},
     {headlessopt::png, "--png", "", "FILE", "the picture at the end of the run, as PNG",
      R"(writes the picture as it stands at the end of the run as a PNG file,
 640\(mu480 and 16-colour indexed.)"},
@@ -106,8 +118,9 @@ gives the steps, the frames and the time left.
 .IP
 The picture, the trace and the GIF are written to temporary files beside
 their names and renamed over them at the end of the run: a failed write
-leaves the old files. Two of them, or one and the recording, naming the same
-file is a usage error.)"},
+leaves the old files. Two of them, or one and the recording, or the replay
+and any of them, naming the same file is a usage error, such as
+.BR "flyby-headless: \-\-replay and \-\-png name the same file" .)"},
     {headlessopt::framesteps, "--frame-steps", "", "N",
      "flight steps between two frames (default 20000)",
      R"(flight steps between two GIF frames, 1 to 2\(ha40 (default 20000).)"},
@@ -117,7 +130,11 @@ file is a usage error.)"},
     {headlessopt::help, "--help", "-h", "", "show this help and exit",
      "prints a usage summary and exits."},
     {headlessopt::version, "--version", "", "", "show the version and exit",
-     "prints the version and exits."},
+     R"(prints the version and exits; like
+.BR \-\-help ,
+it fails with status 1 and
+.B "flyby-headless: write error: REASON"
+when that cannot be written (a full disk, a closed standard output).)"},
     {headlessopt::operands, "", "", "ARG ...",
      "the program's own arguments: one is the planet count",
      R"(the program's own arguments: one is the planet count, read as

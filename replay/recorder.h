@@ -5,19 +5,18 @@
 
 #include "replay/replayfile.h"
 
+#include <cstdio>
 #include <ctime>
-#include <string>
 
-// Starts a recording into path: the records go to a temporary file beside
-// it, flushed at every record, so a crash keeps them up to the last key.
-// False with the reason when the temporary file cannot be created.
-bool startrecording(const char *path, std::time_t clock, int argc, const char *const *argv,
-                    std::string &error);
+// Starts a recording onto out, which stays the caller's: opened, finished
+// and put in place with the run's other outputs (files/outfile.h), so that
+// a recording follows their rules. Every record is flushed as it is made, so
+// a crash keeps them up to the last key; a failed write is left in the
+// stream's error state, for the caller's finish to report.
+void startrecording(std::FILE *out, std::time_t clock, int argc, const char *const *argv);
 
-// Ends the recording: the temporary file is synced and renamed to the path
-// it was started with. False with the reason when a write failed on the
-// way or here; the temporary file is then removed.
-bool finishrecording(std::string &error);
+// Stops watching the run; the stream stays open.
+void stoprecording();
 
 bool recording();
 

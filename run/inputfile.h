@@ -1,6 +1,6 @@
-// The key script of --keys-file: regular files only and at most
-// keysfilelimit bytes, so that a device or a pipe can neither hang the run
-// nor fill the memory.
+// The key script of --keys-file and the replay of --replay: regular files
+// only and at most keysfilelimit bytes, so that a device or a pipe can
+// neither hang the run nor fill the memory.
 #pragma once
 
 #include <cstddef>

@@ -1,100 +1,155 @@
-// What --record, --replay and --trace do around a window run. A replay
-// plays in the window at the pace it was recorded at (or at --pace), then
-// the keyboard is live; a recording can be made of a replay too, and holds it all.
+// What --replay, --record, --trace, --png and --gif do around a run.
 #include "run/runfiles.h"
 
-#include "files/outfile.h"
-#include "replay/player.h"
+#include "files/samefile.h"
+#include "image/gifdriver.h"
+#include "image/gifwriter.h"
+#include "image/pngfile.h"
 #include "replay/recorder.h"
+#include "run/flyrun.h"
+#include "run/inputfile.h"
 #include "screen/driver.h"
-#include "sim/runloop.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <iterator>
+#include <utility>
 
 namespace {
 
-bool readwhole(const std::string &path, std::string &text) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    text = contents.str();
-    return in.good() || in.eof();
+int fail(const runfiles &files, const std::string &name, const std::string &reason, int status) {
+    std::fprintf(stderr, "%s: %s: %s\n", files.program, name.c_str(), reason.c_str());
+    return status;
+}
+
+// The outputs in the order they are opened, finished and placed.
+struct output {
+    std::optional<std::string> runfiles::*name;
+    outfile runfiles::*out;
+};
+constexpr output outputs[] = {
+    {&runfiles::trace, &runfiles::traceout},
+    {&runfiles::record, &runfiles::recordout},
+    {&runfiles::png, &runfiles::pngout},
+    {&runfiles::gif, &runfiles::gifout},
+};
+
+// An output that cannot be written abandons them all: the names keep their
+// old files.
+int failout(runfiles &files, const std::string &name, const std::string &reason) {
+    for (const output &o : outputs) {
+        dropout(files.*o.out);
+    }
+    return fail(files, name, reason, 1);
+}
+
+int readrunreplay(runfiles &files) {
+    std::string text, error;
+    // The key script's rule: a FIFO or a device can neither hang the run
+    // nor fill the memory.
+    if (!readkeysfile(*files.replay, text, error)) {
+        return fail(files, *files.replay, error, 1);
+    }
+    if (!readreplay(text, files.log, error)) {
+        return fail(files, *files.replay, error, 2);
+    }
+    files.clock = static_cast<std::time_t>(files.log.clock);
+    files.args.resize(1);
+    files.args.insert(files.args.end(), files.log.args.begin(), files.log.args.end());
+    return 0;
 }
 
 } // namespace
 
-bool readrunreplay(runfiles &files, std::string &error, int &status) {
-    status = 2;
-    if (!files.replay) {
-        return true;
+bool checkrunnames(const runfiles &files, std::string &error) {
+    const std::pair<const char *, const std::optional<std::string> *> names[] = {
+        {"--replay", &files.replay}, {"--png", &files.png},       {"--trace", &files.trace},
+        {"--gif", &files.gif},       {"--record", &files.record},
+    };
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        for (std::size_t j = i + 1; j < std::size(names); ++j) {
+            const auto &a = names[i], &b = names[j];
+            if (*a.second && *b.second && samefile(**a.second, **b.second)) {
+                error = std::string(a.first) + " and " + b.first + " name the same file";
+                return false;
+            }
+        }
     }
-    if (files.args.size() > 1) {
-        error = "--replay takes the planet count from the recording";
-        return false;
-    }
-    std::string text;
-    errno = 0;
-    if (!readwhole(*files.replay, text)) {
-        error = *files.replay + ": " + (errno ? std::strerror(errno) : "cannot be read");
-        status = 1;
-        return false;
-    }
-    if (!readreplay(text, files.log, error)) {
-        error = *files.replay + ": " + error;
-        return false;
-    }
-    files.args.insert(files.args.end(), files.log.args.begin(), files.log.args.end());
     return true;
 }
 
-int runwithfiles(simstate &s, const runfiles &files, const screendriver *window, std::time_t now,
-                 replaypace pace) {
-    std::string error;
-    std::vector<const char *> argv;
-    for (const std::string &arg : files.args) {
-        argv.push_back(arg.c_str());
-    }
-    const int argc = static_cast<int>(argv.size());
-    const screendriver *driver = window;
+int openrunfiles(runfiles &files) {
     if (files.replay) {
-        now = static_cast<std::time_t>(files.log.clock);
-        driver = replaydriver(files.log, *files.replay, window, pace);
-    }
-    outfile trace; // as flyby-headless writes it: the old file stands until the run ends
-    if (files.trace) {
-        if (const int failure = openout(trace, *files.trace)) {
-            std::fprintf(stderr, "flyby: %s: %s\n", files.trace->c_str(), std::strerror(failure));
-            return 1;
+        if (const int status = readrunreplay(files)) {
+            return status;
         }
+    }
+    for (const output &o : outputs) {
+        const std::optional<std::string> &name = files.*o.name;
+        if (name) {
+            if (const int error = openout(files.*o.out, *name)) {
+                return failout(files, *name, std::strerror(error));
+            }
+        }
+    }
+    if (files.trace) {
         static char buffer[1 << 16];
-        std::setvbuf(trace.file, buffer, _IOFBF, sizeof buffer);
-        settrace(trace.file);
+        std::setvbuf(files.traceout.file, buffer, _IOFBF, sizeof buffer);
     }
-    if (files.record && !startrecording(files.record->c_str(), now, argc, argv.data(), error)) {
-        std::fprintf(stderr, "flyby: %s: %s\n", files.record->c_str(), error.c_str());
-        return 1;
+    std::string error;
+    if (files.gif && !opengif(files.gifout.file, files.framems, error)) {
+        return failout(files, *files.gif, error);
     }
-    int status = runflyby(s, argc, argv.data(), driver, now);
+    return 0;
+}
+
+int runwithfiles(simstate &s, runfiles &files, const screendriver *live, replaypace pace) {
+    const screendriver *driver = live;
+    if (files.replay) {
+        driver = replaydriver(files.log, *files.replay, driver, pace);
+    }
+    if (files.gif) {
+        driver = gifdriver(driver, files.framesteps, files.plannedsteps);
+    }
+    if (files.trace) {
+        settrace(files.traceout.file);
+    }
+    if (files.record) {
+        const std::vector<const char *> argv = argvof(files.args);
+        startrecording(files.recordout.file, files.clock, static_cast<int>(argv.size()),
+                       argv.data());
+    }
+    int status = flyrun(s, files.args, driver, files.clock);
     if (files.replay && replaydiverged()) {
         status = 2;
     }
-    if (files.record && !finishrecording(error)) {
-        std::fprintf(stderr, "flyby: %s: %s\n", files.record->c_str(), error.c_str());
-        status = 1;
+    stoprecording();
+    settrace(nullptr);
+
+    // A failed write is told by its errno (finishout), not by the encoder.
+    std::string error;
+    if (files.gif && !closegif(error) && files.gifout.error == 0) {
+        return failout(files, *files.gif, error);
     }
-    if (trace.file) {
-        settrace(nullptr);
-        int failure = finishout(trace);
-        if (failure == 0) {
-            failure = placeout(trace);
+    if (files.png && !writeraster(files.pngout.file, error) && files.pngout.error == 0) {
+        return failout(files, *files.png, error);
+    }
+    // All are finished before any is put in place: a failure leaves all the
+    // old files.
+    for (const output &o : outputs) {
+        const std::optional<std::string> &name = files.*o.name;
+        if (name) {
+            if (const int failure = finishout(files.*o.out)) {
+                return failout(files, *name, std::strerror(failure));
+            }
         }
-        if (failure != 0) {
-            std::fprintf(stderr, "flyby: %s: %s\n", files.trace->c_str(), std::strerror(failure));
-            status = 1;
+    }
+    for (const output &o : outputs) {
+        const std::optional<std::string> &name = files.*o.name;
+        if (name) {
+            if (const int failure = placeout(files.*o.out)) {
+                return failout(files, *name, std::strerror(failure));
+            }
         }
     }
     return status;

@@ -133,6 +133,7 @@ TEST_F(Headless, UsageErrorsAndUnwritableFiles) {
         {"--png out.png --trace ./out.png", 2, "--png and --trace name the same file"},
         {"--trace a --gif ./a", 2, "--trace and --gif name the same file"},
         {"--gif a --record a", 2, "--gif and --record name the same file"},
+        {"--record a --png ./a", 2, "--png and --record name the same file"},
         {"--keys-file missing.keys", 1, "missing.keys: No such file or directory"},
         {"--keys-file .", 1, ".: not a regular file"},
         {"--keys-file /dev/zero", 1, "/dev/zero: not a regular file"},
@@ -145,6 +146,10 @@ TEST_F(Headless, UsageErrorsAndUnwritableFiles) {
         {"--png /dev/full", 1, "/dev/full: No space left on device"},
         {"--gif nodir/out.gif", 1, "nodir/out.gif: No such file or directory"},
         {"--gif /dev/full", 1, "/dev/full: No space left on device"},
+        // The recording too fails before the run.
+        {"--keys steps:2000 --trace /dev/stderr --record .", 1, ".: Is a directory"},
+        {"--keys steps:2000 --trace /dev/stderr --record nodir/r.replay", 1,
+         "nodir/r.replay: No such file or directory"},
     };
     for (const auto &c : cases) {
         const commandresult run = runheadless("--clock 1 " + c.arguments, dir);
@@ -167,8 +172,10 @@ TEST_F(Headless, FailedWritesKeepTheOldFiles) {
     std::ofstream(dir / "old.png") << "old picture";
     std::ofstream(dir / "old.trace") << "old trace";
     std::ofstream(dir / "old.gif") << "old animation";
+    std::ofstream(dir / "old.replay") << "old recording";
     fs::permissions(dir / "old.png", fs::perms(0640));
-    const std::vector<std::string> before = {"old.gif", "old.png", "old.trace", "stderr.txt"};
+    const std::vector<std::string> before = {"old.gif", "old.png", "old.replay", "old.trace",
+                                             "stderr.txt"};
 
     // Files may grow to 512 bytes at most: the writes fail part way, as on a
     // full disk, but without the signal that would end the program.
@@ -181,6 +188,10 @@ TEST_F(Headless, FailedWritesKeepTheOldFiles) {
         {small, "--png old.png", "old.png: File too large"},
         {small, "--gif old.gif", "old.gif: File too large"},
         {"", "--gif old.gif --png nodir/out.png", "nodir/out.png: No such file or directory"},
+        // The recording is small enough; the picture is not, and the
+        // recording must wait for it.
+        {small, "--record old.replay --png old.png", "old.png: File too large"},
+        {"", "--record old.replay --png nodir/out.png", "nodir/out.png: No such file or directory"},
     };
     for (const auto &c : cases) {
         const commandresult run =
@@ -190,14 +201,17 @@ TEST_F(Headless, FailedWritesKeepTheOldFiles) {
         EXPECT_EQ(file("old.png").substr(0, 64), "old picture") << c.arguments;
         EXPECT_EQ(file("old.trace").substr(0, 64), "old trace") << c.arguments;
         EXPECT_EQ(file("old.gif").substr(0, 64), "old animation") << c.arguments;
+        EXPECT_EQ(file("old.replay").substr(0, 64), "old recording") << c.arguments;
         EXPECT_EQ(names(), before) << c.arguments;
     }
 
     // A write that succeeds replaces both, and the picture keeps its mode.
-    const commandresult run = runheadless(
-        "--clock 1 --keys steps:2000 --trace old.trace --png old.png --gif old.gif", dir);
+    const commandresult run = runheadless("--clock 1 --keys steps:2000 --trace old.trace --png "
+                                          "old.png --gif old.gif --record old.replay",
+                                          dir);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(file("old.gif").substr(0, 6), "GIF89a");
+    EXPECT_EQ(file("old.replay").rfind("flyby-replay 1\n", 0), 0u);
     EXPECT_EQ(decodepng(dir / "old.png").width, 640u);
     EXPECT_EQ(file("old.trace").rfind("initgraph 9 2\n", 0), 0u);
     EXPECT_EQ(fs::status(dir / "old.png").permissions(), fs::perms(0640));
@@ -223,6 +237,8 @@ TEST_F(Headless, FilesTheUserCannotWriteAreRefused) {
     } const cases[] = {
         {"--png kept.png", "flyby-headless: kept.png: Permission denied\n"},
         {"--trace locked/out.trace", "flyby-headless: locked/out.trace: Permission denied\n"},
+        {"--record kept.png", "flyby-headless: kept.png: Permission denied\n"},
+        {"--record locked/r.replay", "flyby-headless: locked/r.replay: Permission denied\n"},
     };
     for (const auto &c : cases) {
         const commandresult run = runheadless("--clock 1 " + c.arguments, dir, user);
@@ -232,6 +248,33 @@ TEST_F(Headless, FilesTheUserCannotWriteAreRefused) {
     std::ifstream kept(dir / "kept.png");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
     EXPECT_TRUE(fs::is_empty(dir / "locked"));
+}
+
+TEST_F(Headless, EveryOutputKeepsModesLinksAndDevices) {
+    // A link is written through and stays a link, to a device too (so that
+    // as root no output can put a file in place of /dev/null); a replaced
+    // file keeps its permissions.
+    for (const char *option : {"--png", "--trace", "--gif", "--record"}) {
+        std::ofstream(dir / "private") << "old";
+        fs::permissions(dir / "private", fs::perms(0600));
+        std::ofstream(dir / "target") << "old";
+        fs::create_symlink("target", dir / "link");
+        fs::create_symlink("/dev/null", dir / "null");
+        for (const char *name : {"private", "link", "null"}) {
+            const commandresult run =
+                runheadless(std::string("--clock 1 --keys steps:100 ") + option + " " + name, dir);
+            EXPECT_EQ(run.status, 0) << option << " " << name << ": " << run.err;
+        }
+        EXPECT_EQ(fs::status(dir / "private").permissions(), fs::perms(0600)) << option;
+        EXPECT_NE(slurp(dir / "private"), "old") << option;
+        EXPECT_TRUE(fs::is_symlink(dir / "link")) << option;
+        EXPECT_NE(slurp(dir / "target"), "old") << option;
+        EXPECT_TRUE(fs::is_symlink(dir / "null")) << option;
+        EXPECT_TRUE(fs::is_character_file("/dev/null"));
+        for (const char *name : {"private", "target", "link", "null"}) {
+            fs::remove(dir / name);
+        }
+    }
 }
 
 TEST_F(Headless, KeysFileIsARegularFileOfAtMost64MiB) {

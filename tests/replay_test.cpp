@@ -273,6 +273,25 @@ TEST_F(Replay, MalformedReplaysAreRefusedNamingTheLine) {
     }
 }
 
+TEST_F(Replay, AReplayNamedAsAnOutputTooIsAUsageError) {
+    const std::string replay = "flyby-replay 1\nclock 5\narg 5\nkey 10 54 3\n";
+    spit(dir / "run.replay", replay);
+    for (const char *option : {"--png", "--trace", "--gif", "--record"}) {
+        for (const char *name : {"run.replay", "./run.replay"}) {
+            const result run =
+                headless(std::string("--replay run.replay ") + option + " " + name, dir);
+            EXPECT_EQ(run.status, 2) << option << " " << name;
+            EXPECT_EQ(run.err.rfind(std::string("flyby-headless: --replay and ") + option +
+                                        " name the same file",
+                                    0),
+                      0u)
+                << run.err;
+            EXPECT_TRUE(slurp(dir / "run.replay") == replay) << option << " " << name;
+            EXPECT_EQ(names(), (std::vector<std::string>{"run.replay", "stderr.txt"}));
+        }
+    }
+}
+
 TEST_F(Replay, ARunThatStopsFollowingTheReplayEndsWithStatus2) {
     // Well formed, but key 54 saves nothing: the run never asks for the save.
     spit(dir / "odd.replay", "flyby-replay 1\nclock 5\nkey 10 54 0\nsave orbisavA 0\n");

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,7 +175,20 @@ TEST_F(RecordedWindow, AKilledRecordingKeepsItsKeysAndReplaysThenGoesOnLive) {
     window = findwindow("flyby");
     ASSERT_NE(window, 0u) << "no flyby window showed";
     xdotool("windowfocus --sync " + std::to_string(window));
-    const fs::path temp = dir / (".cut.replay." + std::to_string(flyby) + ".0.tmp");
+    // Beside the name, as every output's: .cut.replay.PID.N.tmp.
+    const std::string tempstart = ".cut.replay." + std::to_string(flyby) + ".";
+    const auto findtemp = [&] {
+        for (const auto &entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(tempstart, 0) == 0 && name.size() > 4 &&
+                name.compare(name.size() - 4, 4, ".tmp") == 0) {
+                return entry.path();
+            }
+        }
+        return fs::path();
+    };
+    const fs::path temp = findtemp();
+    ASSERT_FALSE(temp.empty()) << "the recording's temporary file is made before the run";
     const auto keys = [&] {
         const std::string text = slurp(temp);
         int count = 0;
@@ -260,6 +274,12 @@ TEST(RefusedReplay, EndsBeforeTheWindowWithTheLine) {
         {good, " 4", 2, "--replay takes the planet count from the recording"},
         {good, " --clock 7", 2, "--replay takes the clock from the recording"},
         {"", " --replay missing.replay", 1, "missing.replay: No such file or directory"},
+        // An output on the replay would replace it.
+        {good, " --trace ./bad.replay", 2, "--replay and --trace name the same file"},
+        {good, " --record bad.replay", 2, "--replay and --record name the same file"},
+        // Every output is opened before the window too.
+        {good, " --record .", 1, ".: Is a directory"},
+        {good, " --trace nodir/out.trace", 1, "nodir/out.trace: No such file or directory"},
     };
     for (const auto &c : cases) {
         std::ofstream(dir / "bad.replay", std::ios::binary) << c.text;
@@ -281,4 +301,64 @@ TEST(RefusedReplay, EndsBeforeTheWindowWithTheLine) {
         EXPECT_EQ(left, (std::vector<std::string>{"bad.replay", "stderr.txt"})) << c.text;
     }
     fs::remove_all(dir);
+}
+
+// Both programs read a replay as flyby-headless reads a key file: a regular
+// file of at most 64 MiB, refused at once otherwise (a FIFO without a
+// writer would block the open for ever).
+TEST(RefusedReplay, ANonRegularOrHugeFileIsRefusedAtOnceByBothPrograms) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("flyby-nonregular-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    { std::ofstream created(dir / "big"); }
+    fs::resize_file(dir / "big", (65 << 20)); // sparse: costs no disk
+    const struct {
+        std::string name, reason;
+    } cases[] = {
+        {"pipe", "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {"sub", "not a regular file"},
+        {"big", "larger than 64 MiB"},
+    };
+    const struct {
+        const char *binary, *name;
+    } programs[] = {{FLYBY_BINARY, "flyby"}, {FLYBY_HEADLESS, "flyby-headless"}};
+    for (const auto &program : programs) {
+        for (const auto &c : cases) {
+            // Killed outright if it blocks: flyby's own SIGTERM handler
+            // would let a blocked open go on.
+            const std::string command =
+                "cd '" + dir.string() +
+                "' && env -u DISPLAY -u WAYLAND_DISPLAY timeout -s KILL 10 '" + program.binary +
+                "' --replay " + c.name + " 2>stderr.txt";
+            const int raw = std::system(command.c_str());
+            EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << program.name << " " << c.name;
+            EXPECT_EQ(slurp(dir / "stderr.txt"),
+                      std::string(program.name) + ": " + c.name + ": " + c.reason + "\n");
+        }
+    }
+    fs::remove_all(dir);
+}
+
+TEST_F(RecordedWindow, ARecordingFollowsTheRulesOfEveryOutput) {
+    // Through a link, which stays, into a file that keeps its permissions.
+    std::ofstream(dir / "target") << "old";
+    fs::permissions(dir / "target", fs::perms(0600));
+    fs::create_symlink("target", dir / "link");
+    flyby = startprogram({FLYBY_BINARY, "--record", "link", "3"});
+    ASSERT_GT(flyby, 0);
+    window = findwindow("flyby");
+    ASSERT_NE(window, 0u) << "no flyby window showed";
+    xdotool("windowfocus --sync " + std::to_string(window));
+    pause(100);
+    xdotool("key q");
+    const std::optional<int> status = waitexit(flyby, 5);
+    flyby = -1;
+    ASSERT_EQ(status, 0);
+    EXPECT_TRUE(fs::is_symlink(dir / "link"));
+    EXPECT_EQ(fs::status(dir / "target").permissions(), fs::perms(0600));
+    EXPECT_EQ(slurp(dir / "target").rfind("flyby-replay 1\nclock ", 0), 0u)
+        << slurp(dir / "target");
 }

@@ -36,6 +36,7 @@ TEST(StandardOutput, AWriteErrorFailsTheProgram) {
         {FLYBY_BINARY " --version", "flyby"},
 #endif
         {FLYBY_HEADLESS " --help", "flyby-headless"},
+        {FLYBY_HEADLESS " --version", "flyby-headless"},
     };
     for (const auto &c : cases) {
         const outcome full = runto(c.command, "/dev/full");

@@ -541,7 +541,7 @@ TEST_F(Window, AnUnknownOptionIsAUsageError) {
         {{"5", "--clock", "soon"},
          "flyby: --clock takes whole seconds, not 'soon' (see flyby --help)\n"},
         {{"--record", "run.orbirun", "--trace", "./run.orbirun"},
-         "flyby: --record and --trace name the same file\n"},
+         "flyby: --trace and --record name the same file\n"},
     };
     for (const auto &c : cases) {
         std::vector<std::string> args = {FLYBY_BINARY};
@@ -559,6 +559,9 @@ TEST(WindowlessRun, HelpAndVersionNeedNoDisplay) {
         const char *command, *starts;
     } cases[] = {
         {FLYBY_BINARY " --help", "Usage: flyby [OPTION...] [N]"},
+        // Anywhere on the line, as flyby-headless takes it.
+        {FLYBY_BINARY " --help 5", "Usage: flyby [OPTION...] [N]"},
+        {FLYBY_BINARY " --pace max 5 --version", "flyby " FLYBY_VERSION "\n"},
         {FLYBY_BINARY " --version", "flyby " FLYBY_VERSION "\n"},
         {FLYBY_HEADLESS " --version", "flyby-headless " FLYBY_VERSION "\n"},
     };

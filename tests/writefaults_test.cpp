@@ -206,17 +206,15 @@ std::string writesave() {
     return capture.text();
 }
 
-std::string writerecord() {
-    std::string error;
+bool fillrecord(std::FILE *file, std::string & /*error*/) {
     const char *argv[] = {"flyby", "3"};
-    if (!startrecording("run.replay", 1000, 2, argv, error)) {
-        return "flyby-headless: cannot write run.replay: " + error + "\n";
-    }
+    startrecording(file, 1000, 2, argv);
     replayevent key{};
     key.what = replayevent::kind::key;
     key.code = 13;
     recordevent(key);
-    return finishrecording(error) ? "" : "flyby-headless: run.replay: " + error + "\n";
+    stoprecording();
+    return true;
 }
 
 class Writefaults : public scratchdirtest {
@@ -251,7 +249,8 @@ TEST_F(Writefaults, EveryCallOfEveryFileFailsCleanly) {
         {"png", "a.png", "a.png", [] { return throughoutfile("a.png", fillpng); }},
         {"trace", "a.trace", "a.trace", [] { return throughoutfile("a.trace", filltrace); }},
         {"gif", "a.gif", "a.gif", [] { return throughoutfile("a.gif", fillgif); }},
-        {"record", "run.replay", "run.replay", writerecord},
+        {"record", "run.replay", "run.replay",
+         [] { return throughoutfile("run.replay", fillrecord); }},
     };
 #ifdef FLYBY_PRINTSCREEN
     // The picture goes to a name of its own, beside an older one.

@@ -1,6 +1,5 @@
 // flyby: the flight in a desktop window.
 #include "files/finishstdout.h"
-#include "files/samefile.h"
 #include "run/endsignal.h"
 #include "run/runfiles.h"
 #include "screen/driver.h"
@@ -114,13 +113,15 @@ bool parse(int argc, char **argv, options &o, std::string &error) {
 } // namespace
 
 int main(int argc, char **argv) {
-    // Static: the replay read into it lasts the run.
+    // Static: the replay read, for the run, and the outputs, removed at any
+    // exit before they are put in place.
     static options o{{}, std::time(nullptr), false, false, false, false, {}};
     std::string error;
     if (!parse(argc, argv, o, error)) {
         std::fprintf(stderr, "flyby: %s (see flyby --help)\n", error.c_str());
         return 2;
     }
+    // Anywhere on the line, as with the usual command-line tools.
     if (o.help) {
         std::fputs(flybyhelp.data(), stdout);
         return finishstdout("flyby");
@@ -129,30 +130,36 @@ int main(int argc, char **argv) {
         std::printf("flyby %s\n", FLYBY_VERSION);
         return finishstdout("flyby");
     }
-    catchendsignals(); // before SDL's own handlers, which then stay out
     if (o.files.replay && o.clockgiven) {
         std::fprintf(stderr, "flyby: --replay takes the clock from the recording\n");
         return 2;
     }
-    // Each replaces its file whole at the end: on one file, only one would be left.
-    if (o.files.record && o.files.trace && samefile(*o.files.record, *o.files.trace)) {
-        std::fprintf(stderr, "flyby: --record and --trace name the same file\n");
+    if (o.files.replay && o.files.args.size() > 1) {
+        std::fprintf(stderr, "flyby: --replay takes the planet count from the recording\n");
         return 2;
     }
-    // The replay is read, and refused, before the window opens.
-    int status = 0;
-    if (!readrunreplay(o.files, error, status)) {
+    if (!checkrunnames(o.files, error)) {
         std::fprintf(stderr, "flyby: %s\n", error.c_str());
+        return 2;
+    }
+    // The replay is read, and refused, and every output opened before the
+    // window opens.
+    o.files.clock = o.clock;
+    if (const int status = openrunfiles(o.files)) {
         return status;
     }
+    // After the outputs are open (a FIFO there waits for a reader, and a
+    // signal must still end that wait), before SDL's own handlers, which
+    // then stay out.
+    catchendsignals();
     if (!openwindow(error, o.window)) {
         std::fprintf(stderr, "flyby: %s\n", error.c_str());
         return 1;
     }
     static simstate state; // the one run state, for the whole run
     // A replay plays at the pace it was recorded at, unless --pace says.
-    status = runwithfiles(state, o.files, windowdriver(), o.clock,
-                          o.pacegiven ? replaypace::live : replaypace::recorded);
+    const int status = runwithfiles(state, o.files, windowdriver(),
+                                    o.pacegiven ? replaypace::live : replaypace::recorded);
     if (const char *failure = windowfailure()) {
         std::fprintf(stderr, "flyby: %s\n", failure);
         return 1;

@@ -34,8 +34,16 @@ in seconds instead of the time now, so that a flight can be flown again.)"},
      "record the run (keys, typed lines, loaded files) as a replay",
      R"(records the run as a replay file: the seeding second, the arguments, every key
 read with the flight steps before it, every typed line and the bytes of every
-loaded file. It is written to a temporary name as the run goes and renamed at
-the end.)"},
+loaded file. It is an output as the trace is: opened before the window opens,
+so that a name that cannot be written fails at once with one line, such as
+.B "flyby: DIR: Is a directory"
+or
+.B "flyby: FILE: Permission denied"
+for a file you could not write (status 1); written to a temporary name beside
+it as the run goes, and renamed over the name only once every output of the
+run is finished. A replaced file keeps its permissions; a symbolic link is
+written through and stays, and a device or a FIFO at the name is written in
+place.)"},
     {flybyopt::replay, "--replay", "", "FILE",
      "replay a recorded run, then go on with the keyboard; takes\n"
      "no N and no --clock",
@@ -46,19 +54,30 @@ says when. It takes no
 .I N
 and no
 .BR \-\-clock .
-Loads are served from the replay and saves are not written again. A file that is not a replay this
-version reads is refused with the line it stopped at.)"},
+Loads are served from the replay and saves are not written again. The replay
+is read before the window opens, from a regular file of at most 64 MiB, and
+never waited on: a FIFO, a device or a directory is refused at once as
+.BR "flyby: NAME: not a regular file" ,
+a larger file as
+.BR "flyby: NAME: larger than 64 MiB" ,
+a missing one as
+.B "flyby: NAME: No such file or directory"
+(status 1). A file that is not a replay this version reads is refused with the
+line it stopped at (status 2).)"},
     {flybyopt::trace, "--trace", "", "FILE",
      "write every display call, one a line, as flyby-headless does",
      R"(writes every display call, one a line, as
 .B flyby-headless \-\-trace
-does.
-A record and a trace file that are one file (under any spelling) are a usage
-error.)"},
+does: written to a temporary name and renamed at the end, as the recording
+is.
+The replay and an output, or the record and the trace file, naming one file
+(under any spelling) is a usage error, such as
+.B "flyby: \-\-replay and \-\-trace name the same file"
+(status 2).)"},
     {flybyopt::help, "--help", "-h", "", "show this help and exit",
-     "prints a usage summary and exits."},
+     "prints a usage summary and exits, wherever it stands among the options."},
     {flybyopt::version, "--version", "", "", "show the version and exit",
-     "prints the version and exits."},
+     "prints the version and exits, wherever it stands among the options."},
 };
 
 inline constexpr char flybyhelphead[] =

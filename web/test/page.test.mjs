@@ -305,6 +305,16 @@ describe('files from outside and failures', () => {
     }
   });
 
+  it('names the page\'s own parameter when it refuses a value', async () => {
+    // Digits, as the page passes on, but past the range of a clock.
+    const page = await contextpage({n: '5', clock: '99999999999999999999'});
+    await waitdone(page);
+    const said = await messages(page);
+    assert.match(said, /clock takes whole seconds, not '99999999999999999999'/);
+    assert.doesNotMatch(said, /--clock/);
+    await page.close();
+  });
+
   it('shows a failed load and a failed save beside the canvas', async () => {
     const page = await contextpage({n: '5', clock: '1000',
                                     keys: 'steps:100 key:76 text:nosuchfile steps:100'});
