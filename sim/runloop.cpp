@@ -2,6 +2,7 @@
 
 #include "screen/screen.h"
 #include "sim/flightstep.h"
+#include "sim/fpenv.h"
 #include "sim/keytable.h"
 #include "sim/planetcount.h"
 #include "sim/planets.h"
@@ -67,6 +68,7 @@ void newlaunch(simstate &s) {
 
 int runflyby(simstate &s, int argc, const char *const *argv, const screendriver *driver,
              std::time_t now) {
+    checkfpenv();
     startstate(s);
     registerbgidriver(driver);
     initgraph(9, 2, "");

@@ -38,16 +38,37 @@ struct commandresult {
 
 // The shell commands in before run first, in the same shell.
 commandresult runheadless(const std::string &arguments, const fs::path &dir,
-                          const std::string &before = "") {
+                          const std::string &before = "",
+                          const std::string &program = FLYBY_HEADLESS) {
     const fs::path errfile = dir / "stderr.txt";
-    const std::string command = "cd '" + dir.string() + "' && " + before +
-                                " '" FLYBY_HEADLESS "' " + arguments + " 2> '" + errfile.string() +
-                                "'";
+    const std::string command = "cd '" + dir.string() + "' && " + before + " '" + program + "' " +
+                                arguments + " 2> '" + errfile.string() + "'";
     const int raw = std::system(command.c_str());
     std::ifstream err(errfile);
     std::stringstream text;
     text << err.rdbuf();
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
+}
+
+// flyby-headless where any user can run it: a copy in dir/programs, since
+// the build tree may lie in a directory only its owner can enter. Where an
+// emulator runs it, the build's wrapper script and the program it names are
+// both in there, so a wrapper of the copy's own goes with it.
+std::string runnablecopy(const fs::path &dir) {
+    const fs::path programs = dir / "programs";
+    fs::create_directory(programs);
+    fs::permissions(programs, fs::perms(0755));
+    const fs::path program = programs / "flyby-headless";
+    fs::copy_file(FLYBY_HEADLESS_PROGRAM, program);
+    fs::permissions(program, fs::perms(0755));
+    if (std::string(FLYBY_EMULATOR).empty()) {
+        return program.string();
+    }
+    const fs::path wrapper = programs / "flyby-headless-emulated";
+    std::ofstream(wrapper) << "#!/bin/sh\nexec " FLYBY_EMULATOR " '" << program.string()
+                           << "' \"$@\"\n";
+    fs::permissions(wrapper, fs::perms(0755));
+    return wrapper.string();
 }
 
 class Headless : public scratchdirtest {
@@ -228,6 +249,7 @@ TEST_F(Headless, FilesTheUserCannotWriteAreRefused) {
         user = "setpriv --reuid=65534 --regid=65534 --clear-groups";
     }
     fs::permissions(dir, fs::perms::all);
+    const std::string program = runnablecopy(dir);
     std::ofstream(dir / "kept.png") << "kept";
     fs::permissions(dir / "kept.png", fs::perms(0444));
     fs::create_directory(dir / "locked");
@@ -241,7 +263,7 @@ TEST_F(Headless, FilesTheUserCannotWriteAreRefused) {
         {"--record locked/r.replay", "flyby-headless: locked/r.replay: Permission denied\n"},
     };
     for (const auto &c : cases) {
-        const commandresult run = runheadless("--clock 1 " + c.arguments, dir, user);
+        const commandresult run = runheadless("--clock 1 " + c.arguments, dir, user, program);
         EXPECT_EQ(run.status, 1) << c.arguments;
         EXPECT_EQ(run.err, c.err) << c.arguments;
     }

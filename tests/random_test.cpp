@@ -16,6 +16,11 @@ TEST(Random, SeedKeepsOnlyTheLow16BitsOfTheClock) {
     seedrandom(s, 0x12345678);
     EXPECT_EQ(s.randstate, 0x5678u);
     EXPECT_EQ(drawrandom(s), 30874);
+
+    // Every bit set: a mask that keeps bit 16 or drops bit 15 shows here.
+    seedrandom(s, static_cast<std::time_t>(0xffffffffu));
+    EXPECT_EQ(s.randstate, 0xffffu);
+    EXPECT_EQ(drawrandom(s), 19674);
 }
 
 TEST(Random, RandbelowScalesTheDrawAndStaysInRange) {

@@ -459,3 +459,101 @@ TEST_F(Replay, ARecordingEndedBySIGTERMIsWholeAndReplays) {
     ASSERT_EQ(headless("--replay r.replay --png b.png", dir).status, 0);
     EXPECT_EQ(slurp(dir / "a.png"), slurp(dir / "b.png"));
 }
+
+namespace {
+
+// A GIF's frames as the viewer sees them: the whole picture after each
+// frame (palette indices) and how long that frame shows, in centiseconds.
+struct gifframe {
+    std::vector<GifByteType> picture;
+    int delay;
+};
+
+std::vector<gifframe> gifframes(const fs::path &path) {
+    std::vector<gifframe> frames;
+    int error = 0;
+    GifFileType *gif = DGifOpenFileName(path.c_str(), &error);
+    if (!gif) {
+        return frames;
+    }
+    if (DGifSlurp(gif) == GIF_OK) {
+        std::vector<GifByteType> canvas(std::size_t{640} * 480, 0);
+        for (int i = 0; i < gif->ImageCount; ++i) {
+            const SavedImage &frame = gif->SavedImages[i];
+            const GifImageDesc &d = frame.ImageDesc;
+            GraphicsControlBlock control{};
+            DGifSavedExtensionToGCB(gif, i, &control);
+            for (int y = 0; y < d.Height; ++y) {
+                for (int x = 0; x < d.Width; ++x) {
+                    const GifByteType index = frame.RasterBits[y * d.Width + x];
+                    if (index != control.TransparentColor) {
+                        canvas[(d.Top + y) * 640 + d.Left + x] = index;
+                    }
+                }
+            }
+            frames.push_back({canvas, control.DelayTime});
+        }
+    }
+    DGifCloseFile(gif, &error);
+    return frames;
+}
+
+// How many pixels of a GIF picture differ from a PNG's.
+int pixelsapart(const std::vector<GifByteType> &picture, const rgbimage &png) {
+    if (png.pixels.size() != picture.size() * 3) {
+        return -1;
+    }
+    int differ = 0;
+    for (std::size_t i = 0; i < picture.size(); ++i) {
+        const rgb &c = vgapalette[picture[i] & 15];
+        differ += png.pixels[i * 3] != c.r || png.pixels[i * 3 + 1] != c.g ||
+                  png.pixels[i * 3 + 2] != c.b;
+    }
+    return differ;
+}
+
+} // namespace
+
+TEST_F(Replay, EachGifFrameShowsThePictureOfItsStep) {
+    // Five planets draw a pixel nearly every step, so a frame taken a step
+    // early or late differs from the picture of its step; a key read in
+    // between must not move the frames either.
+    constexpr int framesteps = 997, kick = 2500, frames = 6;
+    ASSERT_EQ(headless("--clock 1000 --keys 'steps:2500 key:56 steps:2485' --gif out.gif "
+                       "--frame-steps 997 -- 5",
+                       dir)
+                  .status,
+              0);
+    const std::vector<gifframe> gif = gifframes(dir / "out.gif");
+    ASSERT_EQ(gif.size(), std::size_t{frames}) << "frames at steps 0, 997, ... 4985";
+    for (int k = 0; k < frames; ++k) {
+        const int step = k * framesteps;
+        const std::string keys = step <= kick
+                                     ? "steps:" + std::to_string(step)
+                                     : "steps:2500 key:56 steps:" + std::to_string(step - kick);
+        const std::string png = "step" + std::to_string(step) + ".png";
+        ASSERT_EQ(headless("--clock 1000 --keys '" + keys + "' --png " + png + " -- 5", dir).status,
+                  0);
+        EXPECT_EQ(pixelsapart(gif[k].picture, decodepng((dir / png).string())), 0)
+            << "frame " << k << " is the picture after " << step << " steps";
+    }
+}
+
+TEST_F(Replay, GifDelaysRoundFrameMillisecondsToTheNearestCentisecond) {
+    // ms, each frame's delay, the last frame's (4 s longer), in centiseconds.
+    const struct { int framems, delay, last; } cases[] = {{25, 3, 403}, {33, 3, 403}, {36, 4, 404}};
+    for (const auto &c : cases) {
+        ASSERT_EQ(headless("--clock 1000 --keys steps:3000 --gif out.gif --frame-steps 1000 "
+                           "--frame-ms " +
+                               std::to_string(c.framems) + " -- 5",
+                           dir)
+                      .status,
+                  0);
+        const std::vector<gifframe> gif = gifframes(dir / "out.gif");
+        ASSERT_EQ(gif.size(), 4u) << c.framems;
+        for (std::size_t k = 0; k < gif.size(); ++k) {
+            EXPECT_EQ(gif[k].delay, k + 1 < gif.size() ? c.delay : c.last)
+                << c.framems << " ms, frame " << k;
+        }
+    }
+}

@@ -1,0 +1,36 @@
+# The layer table: what each folder's sources may include; every build holds the tree to it.
+#
+# A row is "WHERE: ALLOWED ...". WHERE is a folder or one file (the longest
+# match wins, so a folder's main can see more than its driver); each allowed
+# entry is a folder or one header, and "*" allows anything. An include without
+# a folder is a file beside the includer (or one the build generates there).
+# HACKING.md's table of layers is checked against these rows by a test.
+set(flybylayers
+    "screen: screen"
+    "sim: sim scenario screen/screen.h"
+    "scenario: scenario sim screen/screen.h"
+    "files: files"
+    "replay: replay screen"
+    "image: image screen"
+    "run: run files replay screen sim"
+    "headless: headless files screen"
+    "headless/main.cpp: headless files image replay run screen sim"
+    "window: window files image run screen"
+    "window/main.cpp: window files image run screen sim"
+    "web: web run/pace.h screen"
+    "web/main.cpp: web headless run screen sim"
+    "yardsticks: yardsticks sim"
+    "tools: tools yardsticks sim scenario screen files image replay run"
+    "bench: *"
+    "tests: *")
+
+# Run from a build (not as a script): a target of the ALL build that fails
+# with file:line and the rule broken.
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+  add_custom_target(
+    layers ALL
+    COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_CURRENT_SOURCE_DIR} -P
+            ${CMAKE_CURRENT_LIST_DIR}/checklayers.cmake
+    COMMENT "Checking the includes against cmake/layers.cmake"
+    VERBATIM)
+endif()
