@@ -37,4 +37,11 @@ foreach(name index.html page.css page.js)
     VERBATIM)
   list(APPEND page_copies ${CMAKE_BINARY_DIR}/${name})
 endforeach()
+# The icon, drawn for the desktop, is the page's favicon.
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/flyby.svg
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/flyby.svg ${CMAKE_BINARY_DIR}/flyby.svg
+  DEPENDS ${CMAKE_SOURCE_DIR}/data/flyby.svg
+  VERBATIM)
+list(APPEND page_copies ${CMAKE_BINARY_DIR}/flyby.svg)
 add_custom_target(flyby-page ALL DEPENDS ${page_copies})
