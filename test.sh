@@ -85,4 +85,5 @@ else
     echo "build-aarch64 (under qemu-user) FAILED" >&2
     status=1
 fi
+"$here/scripts/package.sh" "$here/build" "$here/build-aarch64" || status=1 # the .deb files, from a clean root
 exit $status

@@ -19,11 +19,11 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -413,17 +413,33 @@ TEST_F(Window, TheKeypadKicksWithNumLockOnAndIsACursorKeyWithItOff) {
     EXPECT_EQ(ended(), 0);
 }
 
-// The window carries flyby's icon: a picture of a flight, not a blank.
+// The window carries flyby's icon, the 64-pixel rendering of data/flyby.svg: the planet
+// in the middle, the probe at the top right, and a transparent ground round them.
 TEST_F(Window, TheWindowHasFlybysIcon) {
     const iconimage icon = windowicon(window);
     ASSERT_EQ(icon.width, 64);
     ASSERT_EQ(icon.height, 64);
-    std::set<std::uint32_t> colours(icon.argb.begin(), icon.argb.end());
-    EXPECT_GT(colours.size(), 100u);
-    EXPECT_EQ(std::count_if(icon.argb.begin(), icon.argb.end(),
-                            [](std::uint32_t pixel) { return pixel >> 24 != 0xff; }),
-              0)
-        << "the icon is opaque";
+    const auto at = [&](int x, int y) { return icon.argb[static_cast<std::size_t>(y * 64 + x)]; };
+    EXPECT_EQ(at(30, 36), 0xff55ff55u) << "the planet, light green";
+    EXPECT_EQ(at(51, 12), 0xffffffffu) << "the probe, white";
+    for (const auto &[x, y] : {std::pair{0, 0}, std::pair{63, 0}, std::pair{40, 50}}) {
+        EXPECT_EQ(at(x, y) >> 24, 0u) << "a ground pixel at " << x << "," << y;
+    }
+    xdotool("key q");
+    EXPECT_EQ(ended(), 0);
+}
+
+// The launcher names the window's class, so that a dock shows the running window on it.
+TEST_F(Window, TheLauncherNamesTheWindowsClass) {
+    std::istringstream entry(slurp(FLYBY_DESKTOP));
+    std::string line, named;
+    while (std::getline(entry, line)) {
+        if (line.rfind("StartupWMClass=", 0) == 0) {
+            named = line.substr(line.find('=') + 1);
+        }
+    }
+    EXPECT_EQ(named, "flyby") << FLYBY_DESKTOP;
+    EXPECT_EQ(windowclass(window), named);
     xdotool("key q");
     EXPECT_EQ(ended(), 0);
 }

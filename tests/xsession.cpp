@@ -333,6 +333,22 @@ bool closewindow(unsigned long window) {
     return sent != 0;
 }
 
+std::string windowclass(unsigned long window) {
+    std::string name;
+    Display *x = XOpenDisplay(nullptr);
+    if (!x) {
+        return name;
+    }
+    XClassHint hint{};
+    if (XGetClassHint(x, window, &hint)) {
+        name = hint.res_class ? hint.res_class : "";
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    XCloseDisplay(x);
+    return name;
+}
+
 iconimage windowicon(unsigned long window) {
     iconimage icon;
     Display *x = XOpenDisplay(nullptr);

@@ -84,6 +84,9 @@ struct iconimage {
     std::vector<std::uint32_t> argb;
 };
 iconimage windowicon(unsigned long window);
+// The class half of the window's WM_CLASS ("" when it has none), which docks match with a
+// launcher's StartupWMClass.
+std::string windowclass(unsigned long window);
 
 // Destroys the window from another client, as X lets any client do: its
 // owner's next request on it fails.
