@@ -14,7 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # arm64 first, so that the one package list update covers the cross build too.
 add_arm64_architecture || true
 ensure_packages $build_packages $window_build_packages $test_packages $window_test_packages \
-    $check_packages
+    $check_packages $package_packages
 check_format
 trap 'kill $(jobs -p) 2>/dev/null || true' EXIT # a failure below leaves no tree building
 start_web # the page builds beside the native trees
