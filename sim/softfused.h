@@ -55,7 +55,7 @@ constexpr int rootguard = 10;
 constexpr unsigned inversecubeguard = 16;
 // The double arithmetic's inverse cube takes dr within 2^-300 .. 2^301
 // [inversecuberange].
-constexpr unsigned inversecuberange = 300;
+constexpr std::uint64_t inversecuberange = 300;
 // The least k (as a power of two) whose error terms may be multiplied by d
 // [leastkexponent].
 constexpr int leastkexponent = -899;
@@ -71,7 +71,8 @@ inline std::uint64_t bitsof(double a) {
 // to spare (a half place is 2^-1022 or more there). k's error terms are
 // multiplied by d, so k must be 2^-900 or more (or zero, or not finite).
 inline bool largeenough(std::uint64_t k) {
-    constexpr auto least = static_cast<std::uint64_t>(1023 + leastkexponent);
+    constexpr int leastfield = 1023 + leastkexponent;
+    constexpr auto least = static_cast<std::uint64_t>(leastfield);
     return ((k >> 52) & 0x7ffu) - least < 0x800u - least || (k << 1) == 0;
 }
 
@@ -268,10 +269,11 @@ inline bool shortdifference(double x, std::int16_t planet, double &result) {
 }
 
 // With the halves of a and b, a^2 + b^2 = ah^2 + bh^2 + m: the squares of
-// the high halves are exact, and m (some 2^-25 of the sum) is found within
-// 2^-77 of it, as u + w; s is the sum of the high squares. The type's a^2,
-// b^2 and their sum are each within 2^-64 of their size, the result within
-// 2^-63 s of the exact sum (squaresumbound). For doubles or for pairs.
+// the high halves are exact, and m (some 2^-25 of the sum) is found so that
+// the sum as u + w is within 2^-75 of it; s is the sum of the high squares.
+// The type's a^2 and b^2 are each within 2^-64 of their size, the sum it
+// rounds last within 2^-64 (1 + 2^-10) s of u + w: squaresumbound covers
+// that four times over. For doubles or for pairs.
 template <class real> inline real squaresumnear(real a, real b, real &w, real &s) {
     const real ah = high(a), al = a - ah, bh = high(b), bl = b - bh;
     const real pa = ah * ah, pb = bh * bh;

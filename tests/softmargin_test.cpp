@@ -175,7 +175,9 @@ TEST(SoftMargin, DifferencesSettleExactlyWithinTheSpare) {
             const std::uint64_t fine = g() >> 44; // in units of 2^-60
             x = std::ldexp(static_cast<double>(fine), -60);
             planet = static_cast<std::int16_t>(static_cast<int>(g() % 1400) - 700);
-            planet = planet == 0 ? 1 : planet;
+            if (planet == 0) {
+                planet = 1;
+            }
             const u128 whole = u128(static_cast<std::uint64_t>(planet < 0 ? -planet : planet))
                                << 60;
             return locate(planet < 0 ? whole + fine : whole - fine, 0, 0);
