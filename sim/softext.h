@@ -70,9 +70,6 @@ constexpr std::uint64_t high(u128 x) {
 constexpr std::uint64_t low(u128 x) {
     return static_cast<std::uint64_t>(x);
 }
-constexpr int clz128(u128 x) {
-    return high(x) != 0 ? std::countl_zero(high(x)) : 64 + std::countl_zero(low(x));
-}
 
 // The rare cases: specials, denormal operands and results out of range.
 softext roundslow(unsigned sign, int e, std::uint64_t hi, std::uint64_t lo);

@@ -6,7 +6,8 @@
 // across; the type's per-operation roundings then give the same double.
 // Near a halfway point, and wherever an operand or the result leaves the
 // ranges below (zeros, subnormals, infinities, NaNs, huge or tiny values),
-// the expression is worked one operation at a time.
+// the expression is worked one operation at a time. The proofs of the
+// bounds named below are in docs/extended.md, under the names in brackets.
 #pragma once
 
 #include "sim/extshapes.h"
@@ -35,6 +36,30 @@ double addproductslow(double v, double a, double dt);
 constexpr std::uint64_t fractionmask = (std::uint64_t(1) << 52) - 1;
 constexpr std::uint64_t exponentmask = std::uint64_t(0x7ff) << 52;
 
+// The bounds, each proved in docs/extended.md [under its name]; the margin
+// tests (tests/softmargin_test.cpp) pin each one from both sides.
+// The part of half a place settled keeps back for the last rounding at 64
+// bits and for underflow [settlespare].
+constexpr double settlespare = 0x1p-9;
+// What the type's roundings before the last and the estimate's own error
+// may add up to, as a part of s, of |q| and of u [squaresumbound,
+// lessproductbound, addproductbound, inversecubebound].
+constexpr double squaresumbound = 0x1p-62;
+constexpr double lessproductbound = 0x1p-62;
+constexpr double addproductbound = 0x1p-62;
+constexpr double inversecubebound = 0x1p-62;
+// A root's residual must stay 2^-rootguard of Y below Y [rootguard].
+constexpr int rootguard = 10;
+// The inverse cube's quotient must lie this many units from halfway
+// between doubles [inversecubeguard].
+constexpr unsigned inversecubeguard = 16;
+// The double arithmetic's inverse cube takes dr within 2^-300 .. 2^301
+// [inversecuberange].
+constexpr std::uint64_t inversecuberange = 300;
+// The least k (as a power of two) whose error terms may be multiplied by d
+// [leastkexponent].
+constexpr int leastkexponent = -899;
+
 inline std::uint64_t bitsof(double a) {
     return bitcast<std::uint64_t>(a);
 }
@@ -46,7 +71,9 @@ inline std::uint64_t bitsof(double a) {
 // to spare (a half place is 2^-1022 or more there). k's error terms are
 // multiplied by d, so k must be 2^-900 or more (or zero, or not finite).
 inline bool largeenough(std::uint64_t k) {
-    return ((k >> 52) & 0x7ffu) - 124u < 1924u || (k << 1) == 0;
+    constexpr int leastfield = 1023 + leastkexponent;
+    constexpr auto least = static_cast<std::uint64_t>(leastfield);
+    return ((k >> 52) & 0x7ffu) - least < 0x800u - least || (k << 1) == 0;
 }
 
 // x with its low 27 significand bits cleared: a high part of 26 bits and a
@@ -66,7 +93,7 @@ inline double high(double x) {
 inline bool settled(double u, double w, double bound) {
     const std::uint64_t bits = bitsof(u);
     const double half = bitcast<double>((bits & exponentmask) - (std::uint64_t(53) << 52));
-    return (bits << 12) != 0 && std::fabs(w) + bound < half * (1 - 0x1p-9);
+    return (bits << 12) != 0 && std::fabs(w) + bound < half * (1 - settlespare);
 }
 
 // Two doubles worked side by side (the processor's vector registers where
@@ -110,7 +137,7 @@ inline doubles lessdoubles(doubles c, doubles q, doubles r, doubles &w) {
 // settled for both halves. A power of two is found by its fraction: 1 when
 // the fraction's bits are given the exponent of 1.
 inline bool bothsettled(doubles u, doubles w, doubles bound) {
-    constexpr doubles one = {1.0, 1.0}, spare = {1 - 0x1p-9, 1 - 0x1p-9};
+    constexpr doubles one = {1.0, 1.0}, spare = {1 - settlespare, 1 - settlespare};
     const wordpair bits = bitcast<wordpair>(u);
     const doubles half = bitcast<doubles>((bits & exponentmask) - (std::uint64_t(53) << 52));
     const doubles fraction = bitcast<doubles>((bits & fractionmask) | bitcast<wordpair>(one));
@@ -145,7 +172,7 @@ inline bool shortroot(double a, double y, double &result) {
     const auto residual = static_cast<std::int64_t>((am << s) - big * big);
     const std::uint64_t size = static_cast<std::uint64_t>(residual < 0 ? -residual : residual);
     result = y;
-    return size < big - (big >> 10);
+    return size < big - (big >> rootguard);
 }
 
 // The double roots of both halves (of anything: a negative or a NaN gives a
@@ -158,15 +185,12 @@ inline doubles roots(doubles a) {
 #endif
 }
 
-// 1 / dr^3 for a positive normal dr, as the type's roundings give it. With
-// D the 64-bit significand of dr, D^2 / 2^64 and then times D / 2^64 are
-// rounded to integers (each within 2^-62 of its size); the cube N, brought
-// to 64 bits, divides 2^127 - 1 to q of 64 bits, within 7 units of the
-// exact inverse. The roundings at 64 bits move the inverse by at most
-// 1.5 2^-63 of it, 3 units of q, so that q's 11 bits below the double are
-// far enough from halfway when they are 16 units away from it.
-inline bool shortinversecube(double dr, double &result) {
-    const std::uint64_t bits = bitsof(dr);
+// The inverse of the cube of dr's significand in 64 bits: with D the 64-bit
+// significand of dr (bits), D^2 / 2^64 and then times D / 2^64 are rounded
+// to integers (each within a unit); the cube c, brought to 64 bits by z
+// places, divides 2^127 - 1 to q of 64 bits, within 7 units of the exact
+// inverse [inversecubeguard].
+inline std::uint64_t cubequotient(std::uint64_t bits, int &z) {
     const std::uint64_t d = (bits << 11) | top;
     const u128 square = u128(d) * d;
     const std::uint64_t s =
@@ -174,14 +198,26 @@ inline bool shortinversecube(double dr, double &result) {
     const u128 cube = u128(s) * d;
     const std::uint64_t c =
         static_cast<std::uint64_t>(cube >> 64) + (static_cast<std::uint64_t>(cube) >> 63);
-    const int z = __builtin_clzll(c); // 0 .. 2
+    z = __builtin_clzll(c); // 0 .. 2
     std::uint64_t rem;
-    const std::uint64_t q = extwork::divide(~top, ~std::uint64_t(0), c << z, rem);
+    return extwork::divide(~top, ~std::uint64_t(0), c << z, rem);
+}
+
+// 1 / dr^3 for a positive normal dr, as the type's roundings give it. The
+// roundings at 64 bits move the inverse by at most 1.5 2^-63 of it, 3 units
+// of q, so that q's 11 bits below the double are far enough from halfway
+// when they are inversecubeguard units away from it.
+inline bool shortinversecube(double dr, double &result) {
+    const std::uint64_t bits = bitsof(dr);
+    int z;
+    const std::uint64_t q = cubequotient(bits, z);
     const std::uint64_t rest = q & 0x7ff;
     // dr^3 = (c 2^z) 2^(128 - z + 3 (field - 1086)); q / 2^63 times 2^(3066 + z - 3 field)
     // is its inverse, which has the exponent field 4089 + z - 3 field.
     const int field = 4089 + z - 3 * static_cast<int>(bits >> 52);
-    if (static_cast<unsigned>(field - 1) >= 2046u || rest - (0x400u - 15u) < 31u) [[unlikely]] {
+    constexpr unsigned guard = inversecubeguard;
+    if (static_cast<unsigned>(field - 1) >= 2046u || rest - (0x400u - (guard - 1)) < 2 * guard - 1)
+        [[unlikely]] {
         return false;
     }
     result = bitcast<double>((std::uint64_t(field - 1) << 52) + (q >> 11) +
@@ -189,14 +225,14 @@ inline bool shortinversecube(double dr, double &result) {
     return true;
 }
 
-// 1 / dr^3 for both halves of positive normal dr within 2^-300 .. 2^300 of
-// 1, in double arithmetic, where the processor has no 128/64 division: dr^2
+// 1 / dr^3 for both halves of positive normal dr within 2^-300 .. 2^301
+// (inversecuberange), in double arithmetic, where the processor has no 128/64 division: dr^2
 // = s + es, dr^3 = c + ec within 2^-74 of it (the product errors are within
 // 2^-75 of their products), u0 = 1/c rounded, and one Newton step with the
 // residual 1 - u0 (c + ec), its error terms exact but for 2^-75, gives the
 // inverse within 2^-73 of it as u + w. With the 1.5 2^-63 the roundings at
-// 64 bits move it, 2^-62 of u covers both. Every value on the way is a
-// normal double.
+// 64 bits move it, 2^-62 of u (inversecubebound) covers both. Every value
+// on the way is a normal double.
 inline bool doubleinversecubes(doubles dr, doubles &result) {
     constexpr doubles one = {1.0, 1.0};
     const doubles s = dr * dr;
@@ -210,33 +246,34 @@ inline bool doubleinversecubes(doubles dr, doubles &result) {
     const doubles u = u0 + w0;
     const doubles w = w0 - (u - u0);
     const wordpair field = bitcast<wordpair>(dr) >> 52;
-    const auto inrange = field - bothwords(1023 - 300) <= bothwords(600);
+    const auto inrange =
+        field - bothwords(1023 - inversecuberange) <= bothwords(2 * inversecuberange);
     result = u;
-    return (inrange[0] & inrange[1]) != 0 && bothsettled(u, w, u * doubles{0x1p-62, 0x1p-62});
+    return (inrange[0] & inrange[1]) != 0 &&
+           bothsettled(u, w, u * doubles{inversecubebound, inversecubebound});
 }
 
 } // namespace fusedwork
 
+namespace fusedwork {
+
 // x - planet, to the double nearest it (Knuth's exact sum), where the
 // type's rounding of it at 64 bits cannot move it.
-inline double softdifference(double x, std::int16_t planet) {
+inline bool shortdifference(double x, std::int16_t planet, double &result) {
     const double g = planet;
     const double s = x - g;
     const double back = s - x;
     const double w = (x - (s - back)) - (g + back);
-    if (fusedwork::settled(s, w, 0)) [[likely]] {
-        return s;
-    }
-    return fusedwork::differenceslow(x, planet);
+    result = s;
+    return settled(s, w, 0);
 }
 
-namespace fusedwork {
-
 // With the halves of a and b, a^2 + b^2 = ah^2 + bh^2 + m: the squares of
-// the high halves are exact, and m (some 2^-25 of the sum) is found within
-// 2^-77 of it, as u + w; s is the sum of the high squares. The type's a^2,
-// b^2 and their sum are each within 2^-64 of their size, the result within
-// 2^-63 s of the exact sum. For doubles or for pairs of them.
+// the high halves are exact, and m (some 2^-25 of the sum) is found so that
+// the sum as u + w is within 2^-75 of it; s is the sum of the high squares.
+// The type's a^2 and b^2 are each within 2^-64 of their size, the sum it
+// rounds last within 2^-64 (1 + 2^-10) s of u + w: squaresumbound covers
+// that four times over. For doubles or for pairs.
 template <class real> inline real squaresumnear(real a, real b, real &w, real &s) {
     const real ah = high(a), al = a - ah, bh = high(b), bl = b - bh;
     const real pa = ah * ah, pb = bh * bh;
@@ -249,16 +286,34 @@ template <class real> inline real squaresumnear(real a, real b, real &w, real &s
     return u;
 }
 
+inline bool shortsquaresum(double a, double b, double &result) {
+    double w, s;
+    result = squaresumnear(a, b, w, s);
+    return settled(result, w, s * squaresumbound);
+}
+
+inline bool shortsquaresums(doubles a, doubles b, doubles &result) {
+    doubles w, s;
+    result = squaresumnear(a, b, w, s);
+    return bothsettled(result, w, s * doubles{squaresumbound, squaresumbound});
+}
+
 } // namespace fusedwork
 
-inline double softsquaresum(double a, double b) {
-    using namespace fusedwork;
-    double w, s;
-    const double u = squaresumnear(a, b, w, s);
-    if (settled(u, w, s * 0x1p-62)) [[likely]] {
-        return u;
+inline double softdifference(double x, std::int16_t planet) {
+    double result;
+    if (fusedwork::shortdifference(x, planet, result)) [[likely]] {
+        return result;
     }
-    return squaresumslow(a, b);
+    return fusedwork::differenceslow(x, planet);
+}
+
+inline double softsquaresum(double a, double b) {
+    double result;
+    if (fusedwork::shortsquaresum(a, b, result)) [[likely]] {
+        return result;
+    }
+    return fusedwork::squaresumslow(a, b);
 }
 
 // The double root of a, where it is one; anything else goes slow.
@@ -277,10 +332,9 @@ inline double softroundroot(double a) {
 // a*a + b*b for two pairs of operands side by side, as softsquaresum.
 inline fusedwork::doubles softsquaresums(fusedwork::doubles a, fusedwork::doubles b) {
     using namespace fusedwork;
-    doubles w, s;
-    const doubles u = squaresumnear(a, b, w, s);
-    if (bothsettled(u, w, s * doubles{0x1p-62, 0x1p-62})) [[likely]] {
-        return u;
+    doubles result;
+    if (shortsquaresums(a, b, result)) [[likely]] {
+        return result;
     }
     return doubles{squaresumslow(a[0], b[0]), squaresumslow(a[1], b[1])};
 }
@@ -331,10 +385,11 @@ inline void softinversecubes(fusedwork::doubles square, double &k0, double &k1) 
 // worked side by side, one in each half of a pair. The type rounds gm*d and
 // then the product with k each within 2^-64, so its product is within
 // 2^-63 (1 + 2^-62) |q| of the exact one, and the difference within 2^-64
-// of the result more.
-inline void softlessproducts(double &ax, double &ay, std::int16_t gm, double dx, double dy,
-                             double k) {
-    using namespace fusedwork;
+// of the result more (lessproductbound).
+namespace fusedwork {
+
+inline bool shortlessproducts(double ax, double ay, std::int16_t gm, double dx, double dy, double k,
+                              doubles &result) {
     const double g = gm;
     const double kh = high(k);
     const double p = g * k;
@@ -343,32 +398,46 @@ inline void softlessproducts(double &ax, double &ay, std::int16_t gm, double dx,
     const doubles q = d * both(p);
     const doubles r = producterrors(d, both(p), q) + d * both(e);
     doubles w;
-    const doubles u = lessdoubles(doubles{ax, ay}, q, r, w);
-    if (largeenough(bitsof(k)) && bothsettled(u, w, magnitudes(q) * doubles{0x1p-62, 0x1p-62}))
-        [[likely]] {
-        ax = u[0];
-        ay = u[1];
-        return;
-    }
-    ax = lessproductslow(ax, gm, dx, k);
-    ay = lessproductslow(ay, gm, dy, k);
+    result = lessdoubles(doubles{ax, ay}, q, r, w);
+    return largeenough(bitsof(k)) &&
+           bothsettled(result, w, magnitudes(q) * doubles{lessproductbound, lessproductbound});
 }
 
 // v + a*dt for both components of a velocity or position: the type rounds
-// a*dt within 2^-64 of it, and the sum within 2^-64 of the result.
-inline void softaddproducts(double vx, double vy, double ax, double ay, double dt, double &x,
-                            double &y) {
-    using namespace fusedwork;
+// a*dt within 2^-64 of it, and the sum within 2^-64 of the result
+// (addproductbound).
+inline bool shortaddproducts(double vx, double vy, double ax, double ay, double dt,
+                             doubles &result) {
     const doubles a = {ax, ay};
     const doubles q = a * both(dt);
     const doubles r = producterrors(a, both(dt), q);
     doubles w;
-    const doubles u = lessdoubles(doubles{vx, vy}, -q, -r, w);
-    if (bothsettled(u, w, magnitudes(q) * doubles{0x1p-62, 0x1p-62})) [[likely]] {
+    result = lessdoubles(doubles{vx, vy}, -q, -r, w);
+    return bothsettled(result, w, magnitudes(q) * doubles{addproductbound, addproductbound});
+}
+
+} // namespace fusedwork
+
+inline void softlessproducts(double &ax, double &ay, std::int16_t gm, double dx, double dy,
+                             double k) {
+    fusedwork::doubles u;
+    if (fusedwork::shortlessproducts(ax, ay, gm, dx, dy, k, u)) [[likely]] {
+        ax = u[0];
+        ay = u[1];
+        return;
+    }
+    ax = fusedwork::lessproductslow(ax, gm, dx, k);
+    ay = fusedwork::lessproductslow(ay, gm, dy, k);
+}
+
+inline void softaddproducts(double vx, double vy, double ax, double ay, double dt, double &x,
+                            double &y) {
+    fusedwork::doubles u;
+    if (fusedwork::shortaddproducts(vx, vy, ax, ay, dt, u)) [[likely]] {
         x = u[0];
         y = u[1];
         return;
     }
-    x = addproductslow(vx, ax, dt);
-    y = addproductslow(vy, ay, dt);
+    x = fusedwork::addproductslow(vx, ax, dt);
+    y = fusedwork::addproductslow(vy, ay, dt);
 }
