@@ -23,11 +23,6 @@ struct scriptplayer {
 
 scriptplayer player;
 
-// The most key tests handed out at one poll, so that a long steps token
-// still comes back to the screen layer now and then: a signal ends it within
-// a fraction of a second.
-constexpr long long stepslice = 1LL << 20;
-
 constexpr int escapecode = 27;
 constexpr int entercode = 13;
 
@@ -74,10 +69,10 @@ void pollscript() {
         play(false);
         // A steps token set the countdown (a poll that found a key leaves it
         // spent): a long one is handed out a slice at a time.
-        player.left = pollcountdownleft() > stepslice ? pollcountdownleft() : 0;
+        player.left = pollcountdownleft() > pollslice ? pollcountdownleft() : 0;
     }
     if (player.left > 0) {
-        const long long now = player.left < stepslice ? player.left : stepslice;
+        const long long now = player.left < pollslice ? player.left : pollslice;
         player.left -= now;
         setpollcountdown(now); // this test is the first of them
     }

@@ -201,6 +201,7 @@ void pollreplay() {
     } else if (player.pace == replaypace::recorded) {
         hand = std::min(hand, timedtests(e));
     }
+    hand = std::min(hand, pollslice);
     player.owed -= hand;
     setpollcountdown(hand); // this test is the first of them
 }

@@ -172,7 +172,7 @@ void pollscript(long long chunk) {
         }
         web.owed = pollcountdownleft();
     }
-    const long long give = std::min(web.owed, chunk);
+    const long long give = std::min({web.owed, chunk, pollslice});
     web.owed -= give;
     setpollcountdown(give);
     web.handed = give;
