@@ -11,6 +11,7 @@
 #include "replay/recorder.h"
 #include "run/endsignal.h"
 #include "run/inputfile.h"
+#include "run/plannedsteps.h"
 #include "screen/driver.h"
 #include "sim/runloop.h"
 
@@ -29,19 +30,6 @@ int fail(const std::string &file, const std::string &reason) {
 
 int fail(const std::string &file, int error) {
     return fail(file, std::strerror(error));
-}
-
-// The flight steps a key script and a replay ask for: how long a render
-// will take.
-long long plannedsteps(const keyscript &script, const replaylog &log) {
-    long long steps = 0;
-    for (const scriptstep &step : script) {
-        steps += step.what == scriptstep::kind::steps ? step.count : 0;
-    }
-    for (const replayevent &e : log.events) {
-        steps += e.steps;
-    }
-    return steps;
 }
 
 } // namespace
