@@ -54,21 +54,47 @@ void check(int result) {
     }
 }
 
+// A frame's delay in hundredths of a second: browsers show a delay under
+// 2 as 10, so none is written shorter than 2; one longer than the field
+// holds goes on in frames that change nothing.
+constexpr long long mindelay = 2;
+constexpr long long maxdelay = 65535;
+
+void putcontrol(long long delay) {
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT; // frames add to the picture
+    control.TransparentColor = unchanged;
+    control.DelayTime = static_cast<int>(delay);
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    check(EGifPutExtension(gif.file, GRAPHICS_EXT_FUNC_CODE, 4, extension));
+}
+
+// The next piece of a delay of left: at most the field's most, and never
+// leaving less than the shortest for the piece after it.
+long long delaypiece(long long left) {
+    return left > maxdelay ? std::min(maxdelay, left - mindelay) : left;
+}
+
 void writepending() {
     if (!gif.pending || gif.error != 0) {
         return;
     }
-    GraphicsControlBlock control{};
-    control.DisposalMode = DISPOSE_DO_NOT; // frames add to the picture
-    control.TransparentColor = unchanged;
-    control.DelayTime = static_cast<int>(std::min(65535LL, (gif.pendingms + 5) / 10));
-    GifByteType extension[4];
-    EGifGCBToExtension(&control, extension);
-    check(EGifPutExtension(gif.file, GRAPHICS_EXT_FUNC_CODE, 4, extension));
+    long long left = std::max(mindelay, (gif.pendingms + 5) / 10);
+    long long delay = delaypiece(left);
+    putcontrol(delay);
     const area &a = gif.changed;
     check(EGifPutImageDesc(gif.file, a.left, a.top, a.width, a.height, false, nullptr));
     for (int y = 0; y < a.height && gif.error == 0; ++y) {
         check(EGifPutLine(gif.file, &gif.pixels[static_cast<std::size_t>(y) * a.width], a.width));
+    }
+    // The rest of a long delay: one pixel left as it was.
+    for (left -= delay; left > 0 && gif.error == 0; left -= delay) {
+        delay = delaypiece(left);
+        putcontrol(delay);
+        GifPixelType pixel = unchanged;
+        check(EGifPutImageDesc(gif.file, 0, 0, 1, 1, false, nullptr));
+        check(EGifPutLine(gif.file, &pixel, 1));
     }
     gif.pending = false;
 }

@@ -341,6 +341,45 @@ TEST_F(Replay, TheGifHoldsAFrameEveryNStepsAndEndsOnThePicture) {
     DGifCloseFile(gif, &error);
 }
 
+TEST_F(Replay, GifDelaysRoundToHundredthsNoneTooShortNoneLost) {
+    // Frames at steps 0, 100 and 200 (the probe drawn): three delays of
+    // --frame-ms, the last with the 4 s hold. A delay beyond the field's
+    // 65535 goes on in one-pixel frames; none is under 2, which browsers
+    // would show as 10.
+    const struct {
+        long long ms;
+        std::vector<int> delays;
+    } cases[] = {
+        {1, {2, 2, 400}},
+        {4, {2, 2, 400}},
+        {15, {2, 2, 402}},
+        {44, {4, 4, 404}},
+        {45, {5, 5, 405}},
+        {655350, {65535, 65535, 65535, 400}},
+        {655340, {65534, 65534, 65535, 399}},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(headless("--clock 1000 --keys 'steps:100 key:54 steps:100' --gif out.gif "
+                           "--frame-steps 100 --frame-ms " +
+                               std::to_string(c.ms) + " -- -1",
+                           dir)
+                      .status,
+                  0);
+        int error = 0;
+        GifFileType *gif = DGifOpenFileName((dir / "out.gif").c_str(), &error);
+        ASSERT_NE(gif, nullptr) << GifErrorString(error);
+        ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+        std::vector<int> delays;
+        for (int i = 0; i < gif->ImageCount; ++i) {
+            GraphicsControlBlock control;
+            ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
+            delays.push_back(control.DelayTime);
+        }
+        EXPECT_EQ(delays, c.delays) << c.ms;
+        DGifCloseFile(gif, &error);
+    }
+}
+
 namespace {
 
 // What a command writes to a terminal: it runs with a pseudo-terminal as
