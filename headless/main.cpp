@@ -108,7 +108,7 @@ int main(int argc, char **argv) {
     const int programargc = static_cast<int>(programargs.size());
     const screendriver *driver = scripteddriver(script);
     if (options.replay) {
-        driver = replaydriver(log, *options.replay, driver, replaypace::asfast);
+        driver = replaydriver(log, *options.replay, driver, replaypace::asfast, "flyby-headless");
     }
     if (options.gif) {
         if (!opengif(gifout.file, options.framems, error)) {

@@ -5,6 +5,7 @@
 #include "replay/player.h"
 
 #include "screen/driver.h"
+#include "screen/screen.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +24,7 @@ using clocktype = std::chrono::steady_clock;
 struct replayplayer {
     const replaylog *log;
     std::string name;
+    const char *program; // what the messages start with
     const screendriver *live;
     replaypace pace;
     std::size_t next;   // event to play
@@ -45,34 +47,35 @@ const replayevent &current() {
     return player.log->events[player.next];
 }
 
-const char *kindname(kind what) {
-    switch (what) {
+// What the replay holds at its place, in the words of a divergence message.
+std::string holds(const replayevent &e) {
+    switch (e.what) {
     case kind::key:
-        return "key";
+        return "has key " + std::to_string(e.code);
     case kind::line:
-        return "line";
+        return "reads a line";
     case kind::file:
-        return "file";
+        return "loads a file of " + std::to_string(e.bytes.size()) + " bytes";
     case kind::nofile:
-        return "nofile";
+        return "fails a load";
     case kind::save:
-        return "save";
+        return "saves " + e.bytes;
     case kind::close:
-        return "close";
+        return "is closed";
     }
-    return "record";
+    return "has a record";
 }
 
-// The run asked for something the log does not hold here: say so and end
-// the run, since nothing after this point could follow the recording.
-void diverge(const char *asked) {
-    const int lineno = playing() ? current().lineno : 0;
+// The run asked for something the log does not hold here: say what differs
+// and end the run, since nothing after this point could follow the
+// recording. asked is what the run does, as "saves orbisavA".
+void diverge(const std::string &asked) {
     if (playing()) {
-        std::fprintf(stderr,
-                     "flyby: %s: line %d: the run asks for a %s where the replay has a %s\n",
-                     player.name.c_str(), lineno, asked, kindname(current().what));
+        std::fprintf(stderr, "%s: %s: line %d: the run %s where the replay %s\n", player.program,
+                     player.name.c_str(), current().lineno, asked.c_str(),
+                     holds(current()).c_str());
     } else {
-        std::fprintf(stderr, "flyby: %s: the run ended before the replay did\n",
+        std::fprintf(stderr, "%s: %s: the run ended before the replay did\n", player.program,
                      player.name.c_str());
     }
     player.diverged = true;
@@ -178,7 +181,7 @@ void pollreplay() {
     }
     const replayevent &e = current();
     if (e.what != kind::key && e.what != kind::close) {
-        diverge("key");
+        diverge("tests for a key");
         return;
     }
     if (!player.armed) {
@@ -215,7 +218,7 @@ void waitreplay(bool inlinput) {
         return;
     }
     if (!inlinput || current().what != kind::line) {
-        diverge(inlinput ? "line" : "key");
+        diverge(inlinput ? "reads a line" : "waits for a key");
         return;
     }
     const replayevent &e = current();
@@ -247,7 +250,7 @@ void waitreplay(bool inlinput) {
         return;
     }
     if (current().what != kind::close) {
-        diverge("close");
+        diverge("is closed");
         return;
     }
     const long long steps = current().steps;
@@ -260,7 +263,7 @@ void closereplay() {
     if (playing() && !runclosed()) {
         player.next = player.log->events.size();
         player.diverged = true;
-        std::fprintf(stderr, "flyby: %s: the run ended before the replay did\n",
+        std::fprintf(stderr, "%s: %s: the run ended before the replay did\n", player.program,
                      player.name.c_str());
     }
     player.live->close();
@@ -283,12 +286,16 @@ bool loadreplay(const char *name, unsigned char *bytes, std::size_t capacity, st
         advance();
         return true;
     }
-    if (e.what != kind::file || e.bytes.size() > capacity) {
-        diverge("file");
-        error = ECANCELED;
+    if (e.what != kind::file) {
+        diverge(std::string("loads ") + name);
+        error = runstopped;
         return true;
     }
-    static_cast<void>(name); // the line before it named the file, and was checked then
+    if (e.bytes.size() > capacity) {
+        diverge("reads at most " + std::to_string(capacity) + " bytes of " + name);
+        error = runstopped;
+        return true;
+    }
     std::copy(e.bytes.begin(), e.bytes.end(), bytes);
     size = e.bytes.size();
     read = true;
@@ -303,8 +310,8 @@ bool savereplay(const char *name, int &error, bool &saved) {
     const replayevent &e = current();
     saved = false;
     if (e.what != kind::save || e.bytes != name) {
-        diverge("save");
-        error = ECANCELED;
+        diverge(std::string("saves ") + name);
+        error = runstopped;
         return true;
     }
     error = e.error;
@@ -319,8 +326,9 @@ constexpr fileserver replayfiles = {loadreplay, savereplay};
 } // namespace
 
 const screendriver *replaydriver(const replaylog &log, const std::string &name,
-                                 const screendriver *live, replaypace pace) {
+                                 const screendriver *live, replaypace pace, const char *program) {
     player = replayplayer{};
+    player.program = program;
     player.log = &log;
     player.name = name;
     player.live = live;

@@ -11,8 +11,10 @@
 constexpr const char *replaymagic = "flyby-replay";
 constexpr int replayversion = 1;
 
-// The most bytes a file record holds: more than any load reads.
-constexpr std::size_t replaymaxfile = 4096;
+// The most bytes a file record holds: what a load reads at most, a scenario
+// file of 6 bytes and 20 planet records of 6. A longer record could never
+// be served to the run, so the reader refuses it before the run.
+constexpr std::size_t replaymaxfile = 126;
 
 struct replayevent {
     enum class kind { key, line, file, nofile, save, close } what;

@@ -3,6 +3,7 @@
 // files, and the flight as an animated GIF.
 #include "pngread.h"
 #include "replay/replayfile.h"
+#include "scenario/scenariofile.h"
 #include "scratchdir.h"
 #include "screen/palette.h"
 #include "slurp.h"
@@ -26,6 +27,9 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+// A file record holds what a load can read, and no more.
+static_assert(replaymaxfile == scenariomaxbytes);
 
 namespace {
 
@@ -226,6 +230,14 @@ TEST_F(Replay, AKeyScriptGoesOnWhereTheReplayEnds) {
 
 TEST_F(Replay, MalformedReplaysAreRefusedNamingTheLine) {
     const std::string head = "flyby-replay 1\nclock 5\narg 5\n";
+    const std::string big(127, 'x');
+    std::string bighex;
+    for (std::size_t i = 0; i < big.size(); ++i) {
+        bighex += "78";
+    }
+    char bigcrc[16];
+    std::snprintf(bigcrc, sizeof bigcrc, "%08lx",
+                  replaycrc(reinterpret_cast<const unsigned char *>(big.data()), big.size()));
     const struct {
         std::string text, message;
     } cases[] = {
@@ -237,6 +249,7 @@ TEST_F(Replay, MalformedReplaysAreRefusedNamingTheLine) {
         {"flyby-replay 1\nkey 1 54 0\n", "line 2: the clock record comes right after"},
         {head + "key 10 54 3", "line 4: the line is cut short"},
         {head + "key 10 300 3\n", "line 4: a key record"},
+        {head + "key 10 256 3\n", "line 4: a key record"},
         {head + "key -1 54 3\n", "line 4: a key record"},
         {head + "key 1 54 9\nkey 1 54 8\n", "line 5: a key record"},
         {head + "key 1  54 9\n", "line 4: words are separated by one space"},
@@ -249,6 +262,9 @@ TEST_F(Replay, MalformedReplaysAreRefusedNamingTheLine) {
          "line 6: the file's bytes do not match their checksum"},
         {head + "key 1 76 2\nline 3 ab\\x0d\nfile 3 9e83486d 6162\n", "line 6: a file record"},
         {head + "key 1 76 2\nline 3 ab\\x0d\nnofile 0\n", "line 6: a nofile record"},
+        // Longer than any load reads: the run could never be served it.
+        {head + "key 1 76 2\nline 3 ab\\x0d\nfile 127 " + bigcrc + " " + bighex + "\n",
+         "line 6: a file record"},
         {head + "save orbisavA 0\n", "line 4: a save follows its key"},
         {head + "key 1 115 2\nsave orbisavA 0\nsave orbisavB 0\n",
          "line 6: a save follows its key"},
@@ -272,15 +288,33 @@ TEST_F(Replay, MalformedReplaysAreRefusedNamingTheLine) {
     }
 }
 
-TEST_F(Replay, ARunThatStopsFollowingTheReplayEndsWithStatus2) {
-    // Well formed, but key 54 saves nothing: the run never asks for the save.
-    spit(dir / "odd.replay", "flyby-replay 1\nclock 5\nkey 10 54 0\nsave orbisavA 0\n");
-    const result run = headless("--replay odd.replay", dir);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(
-        run.err.find("odd.replay: line 4: the run asks for a key where the replay has a save"),
-        std::string::npos)
-        << run.err;
+TEST_F(Replay, ARunThatStopsFollowingTheReplayEndsWithStatus2SayingWhatDiffers) {
+    // Well formed, but not what the run does: one line saying what the run
+    // does where the replay does what, and no message from the load or save
+    // that was not tried.
+    const std::string head = "flyby-replay 1\nclock 5\narg 5\n";
+    const struct {
+        std::string text, message;
+    } cases[] = {
+        {head + "key 10 54 0\nsave orbisavA 0\n",
+         "line 5: the run tests for a key where the replay saves orbisavA"},
+        {head + "key 10 83 0\nsave orbisavQ 0\n",
+         "line 5: the run saves orbisavA where the replay saves orbisavQ"},
+        {head + "key 10 83 0\nkey 3 54 0\n",
+         "line 5: the run saves orbisavA where the replay has key 54"},
+        {head + "key 10 76 0\nkey 5 54 0\n",
+         "line 5: the run reads a line where the replay has key 54"},
+        {head + "key 10 76 0\nline 0 a\\x0d\nkey 0 54 1\n",
+         "line 6: the run loads a where the replay has key 54"},
+        {head + "key 10 54 0\nline 1 a\\x0d\n",
+         "line 5: the run tests for a key where the replay reads a line"},
+    };
+    for (const auto &c : cases) {
+        spit(dir / "odd.replay", c.text);
+        const result run = headless("--replay odd.replay --png out.png", dir);
+        EXPECT_EQ(run.status, 2) << c.text;
+        EXPECT_EQ(run.err, "flyby-headless: odd.replay: " + c.message + "\n") << c.text;
+    }
 }
 
 TEST_F(Replay, TheGifHoldsAFrameEveryNStepsAndEndsOnThePicture) {
