@@ -1,0 +1,90 @@
+// Whole runs flown from fuzzed replay files: what the reader accepts is
+// played through the program's own run loop, as flyby-headless --replay
+// plays it, with every stretch between keys cut short. Every run must end,
+// with the replay followed to its end or a divergence said once, and write
+// nothing: a replay serves its loads and saves itself.
+//
+// Input: a replay file.
+#include "headless/keyscript.h"
+#include "replay/player.h"
+#include "replay/replayfile.h"
+#include "screen/driver.h"
+#include "sim/runloop.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Steps per stretch at most, so that every run is short.
+constexpr long long stepcap = 256;
+
+void check(bool holds) {
+    if (!holds) {
+        __builtin_trap();
+    }
+}
+
+// Nothing but . and .. in the scratch directory.
+bool empty() {
+    DIR *dir = opendir(".");
+    check(dir != nullptr);
+    int entries = 0;
+    while (readdir(dir) != nullptr) {
+        ++entries;
+    }
+    closedir(dir);
+    return entries == 2;
+}
+
+char scratch[] = "/tmp/flyby-replayruns-fuzz-XXXXXX";
+
+void removescratch() {
+    if (chdir("/") == 0) {
+        rmdir(scratch);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    check(mkdtemp(scratch) != nullptr);
+    check(chdir(scratch) == 0);
+    std::atexit(removescratch);
+    static std::FILE *trace = std::fopen("/dev/null", "w");
+    settrace(trace); // the trace's formatting runs too
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char *>(data), size);
+    static replaylog log;
+    std::string error;
+    if (!readreplay(text, log, error)) {
+        return 0;
+    }
+    for (replayevent &e : log.events) {
+        e.steps = e.steps > stepcap ? stepcap : e.steps;
+    }
+    std::vector<const char *> argv = {"flyby"};
+    for (const std::string &arg : log.args) {
+        argv.push_back(arg.c_str());
+    }
+    static const keyscript none;
+    const screendriver *driver =
+        replaydriver(log, "fuzz.replay", scripteddriver(none), replaypace::asfast);
+    static simstate s;
+    const int status = runflyby(s, static_cast<int>(argv.size()), argv.data(), driver,
+                                static_cast<std::time_t>(log.clock));
+    check(status == 0);
+    check(s.planets.planetcount <= planetcapacity);
+    check(std::memchr(s.fname, 0, sizeof s.fname) != nullptr);
+    check(empty());
+    return 0;
+}
