@@ -1,8 +1,9 @@
 // Whole runs flown from fuzzed replay files: what the reader accepts is
 // played through the program's own run loop, as flyby-headless --replay
-// plays it, with every stretch between keys cut short. Every run must end,
-// with the replay followed to its end or a divergence said once, and write
-// nothing: a replay serves its loads and saves itself.
+// plays it, with every stretch between keys cut short. Every run must end
+// with status 0 and write nothing but the saves of a run gone on live: a
+// replay serves its loads and saves itself, but a key after its last record
+// (a recording cut short) saves as the live run does.
 //
 // Input: a replay file.
 #include "headless/keyscript.h"
@@ -20,6 +21,12 @@
 #include <unistd.h>
 #include <vector>
 
+// A save syncs its file and the directory: nothing here is about the disk,
+// and the syncs would make the runs far slower.
+extern "C" int fsync(int) {
+    return 0;
+}
+
 namespace {
 
 // Steps per stretch at most, so that every run is short.
@@ -31,21 +38,25 @@ void check(bool holds) {
     }
 }
 
-// Nothing but . and .. in the scratch directory.
-bool empty() {
+// Empties the scratch directory, which must hold no more than saved
+// scenario files: no temporary file, nothing else.
+void clear() {
     DIR *dir = opendir(".");
     check(dir != nullptr);
-    int entries = 0;
-    while (readdir(dir) != nullptr) {
-        ++entries;
+    while (const dirent *entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            check(name.starts_with("orbisav"));
+            check(unlink(name.c_str()) == 0);
+        }
     }
     closedir(dir);
-    return entries == 2;
 }
 
 char scratch[] = "/tmp/flyby-replayruns-fuzz-XXXXXX";
 
 void removescratch() {
+    clear();
     if (chdir("/") == 0) {
         rmdir(scratch);
     }
@@ -85,6 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check(status == 0);
     check(s.planets.planetcount <= planetcapacity);
     check(std::memchr(s.fname, 0, sizeof s.fname) != nullptr);
-    check(empty());
+    clear();
     return 0;
 }
