@@ -1,5 +1,6 @@
 #include "headless/keyscript.h"
 
+#include "headless/keypack.h"
 #include "screen/driver.h"
 
 #include <charconv>
@@ -89,6 +90,7 @@ constexpr screendriver headless = {openheadless, pollscript, waitscript, closehe
 bool parsekeyscript(const std::string &source, keyscript &script, std::string &error) {
     std::istringstream words(source);
     std::string word;
+    std::vector<packedkey> packed;
     while (words >> word) {
         const std::size_t colon = word.find(':');
         const std::string name = word.substr(0, colon);
@@ -102,8 +104,20 @@ bool parsekeyscript(const std::string &source, keyscript &script, std::string &e
             script.push_back({scriptstep::kind::key, 0, static_cast<int>(number), {}});
         } else if (colon != std::string::npos && name == "text") {
             script.push_back({scriptstep::kind::text, 0, 0, value});
+        } else if (colon != std::string::npos && name == "pack" &&
+                   unpackkeys(value, packed, number)) {
+            for (const packedkey &k : packed) {
+                if (k.steps > 0) {
+                    script.push_back({scriptstep::kind::steps, k.steps, 0, {}});
+                }
+                script.push_back({scriptstep::kind::key, 0, k.code, {}});
+            }
+            if (number > 0) {
+                script.push_back({scriptstep::kind::steps, number, 0, {}});
+            }
         } else {
-            error = "bad key script token '" + word + "' (use steps:N, key:C or text:STRING)";
+            error = "bad key script token '" + word +
+                    "' (use steps:N, key:C, text:STRING or pack:DATA)";
             return false;
         }
     }

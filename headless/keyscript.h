@@ -2,6 +2,8 @@
 //   steps:N      the next N key tests find no key
 //   key:C        a key with code C (0..255) is waiting
 //   text:STRING  the codes of STRING, then Enter
+//   pack:DATA    steps and keys packed, as the page's links give them
+//                (headless/keypack.h)
 // When the script is used up, a key test finds Escape (27) and a line read
 // ends as if Enter came.
 #pragma once

@@ -2,6 +2,7 @@
 // scripts whose every word is a well-formed token, keep each token's value,
 // and name the first bad word otherwise; the scripted keyboard must then
 // play the tokens back in order, in flight and in line input.
+#include "headless/keypack.h"
 #include "headless/keyscript.h"
 #include "screen/driver.h"
 
@@ -62,6 +63,34 @@ bool integer(const std::string &text, long long low, long long high, long long &
     }
     value = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
     return value >= low && value <= high;
+}
+
+// The steps a pack token must give: its keys, each after its stretch, and
+// the trailing stretch (a stretch of 0 is no token). What it holds packs
+// again into a token that reads back the same.
+bool pack(const std::string &value, std::vector<scriptstep> &steps) {
+    std::vector<packedkey> keys;
+    long long trailing = 0;
+    if (!unpackkeys(value, keys, trailing)) {
+        return false;
+    }
+    std::vector<packedkey> again;
+    long long trailingagain = 0;
+    check(unpackkeys(packkeys(keys, trailing), again, trailingagain));
+    check(trailingagain == trailing && again.size() == keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        check(again[i].steps == keys[i].steps && again[i].code == keys[i].code);
+        check(keys[i].steps >= 0 && keys[i].steps <= (1LL << 62));
+        check(keys[i].code >= 0 && keys[i].code <= 255);
+        if (keys[i].steps > 0) {
+            steps.push_back({scriptstep::kind::steps, keys[i].steps, 0, {}});
+        }
+        steps.push_back({scriptstep::kind::key, 0, keys[i].code, {}});
+    }
+    if (trailing > 0) {
+        steps.push_back({scriptstep::kind::steps, trailing, 0, {}});
+    }
+    return true;
 }
 
 // The step one word must give, or false for a bad word.
@@ -153,6 +182,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::string firstbad;
     for (const std::string &word : words(source)) {
         scriptstep step{};
+        if (word.starts_with("pack:")) {
+            if (!pack(word.substr(5), want)) {
+                firstbad = word;
+                break;
+            }
+            continue;
+        }
         if (!token(word, step)) {
             firstbad = word;
             break;
