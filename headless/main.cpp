@@ -59,6 +59,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "flyby-headless: %s\n", error.c_str());
         return 2;
     }
+    std::string().swap(source); // the script holds it, a few bytes a token
 
     replaylog log;
     if (options.replay) {

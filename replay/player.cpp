@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -27,11 +28,11 @@ struct replayplayer {
     const char *program; // what the messages start with
     const screendriver *live;
     replaypace pace;
-    std::size_t next;   // event to play
-    bool armed;         // owed holds the tests before events[next]
-    long long owed;     // failed key tests still to hand out before it
-    std::size_t offset; // codes of a line already typed
-    long long lastms;   // time of the latest timed event played
+    std::optional<replayevents::iterator> next; // event to play
+    bool armed;                                 // owed holds the tests before it
+    long long owed;                             // failed key tests still to hand out before it
+    std::size_t offset;                         // codes of a line already typed
+    long long lastms;                           // time of the latest timed event played
     bool diverged;
     clocktype::time_point start;
     double notedms; // when the live driver was last told that the replay plays
@@ -40,11 +41,11 @@ struct replayplayer {
 replayplayer player;
 
 bool playing() {
-    return !player.diverged && player.next < player.log->events.size();
+    return !player.diverged && *player.next != player.log->events.end();
 }
 
 const replayevent &current() {
-    return player.log->events[player.next];
+    return **player.next;
 }
 
 // What the replay holds at its place, in the words of a divergence message.
@@ -108,7 +109,7 @@ void advance() {
     if (e.what == kind::key || e.what == kind::line || e.what == kind::close) {
         player.lastms = e.ms;
     }
-    ++player.next;
+    ++*player.next;
     player.armed = false;
     player.offset = 0;
     if (!playing() && !player.diverged) {
@@ -261,7 +262,7 @@ void waitreplay(bool inlinput) {
 
 void closereplay() {
     if (playing() && !runclosed()) {
-        player.next = player.log->events.size();
+        player.next = player.log->events.end();
         player.diverged = true;
         std::fprintf(stderr, "%s: %s: the run ended before the replay did\n", player.program,
                      player.name.c_str());
@@ -330,6 +331,7 @@ const screendriver *replaydriver(const replaylog &log, const std::string &name,
     player = replayplayer{};
     player.program = program;
     player.log = &log;
+    player.next = log.events.begin();
     player.name = name;
     player.live = live;
     player.pace = pace;

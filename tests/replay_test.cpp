@@ -126,8 +126,10 @@ TEST(ReplayFormat, RecordsReadBackAsWritten) {
     EXPECT_EQ(log.clock, -7);
     EXPECT_EQ(log.args, (std::vector<std::string>{"5", "two words", "", "back\\slash"}));
     ASSERT_EQ(log.events.size(), events.size());
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        const replayevent &a = events[i], &b = log.events[i];
+    std::size_t i = 0;
+    for (const replayevent &b : log.events) {
+        ASSERT_LT(i, events.size());
+        const replayevent &a = events[i];
         EXPECT_EQ(a.what, b.what) << i;
         EXPECT_EQ(a.steps, b.steps) << i;
         EXPECT_EQ(a.code, b.code) << i;
@@ -137,7 +139,44 @@ TEST(ReplayFormat, RecordsReadBackAsWritten) {
         if (a.what == kind::key || a.what == kind::line || a.what == kind::close) {
             EXPECT_EQ(a.ms, b.ms) << i;
         }
+        ++i;
     }
+    EXPECT_EQ(i, events.size());
+}
+
+TEST(ReplayFormat, TheCompactEventsGiveBackEveryValue) {
+    // The ends of every field's range, and times and lines that go back
+    // (the container takes what it is given, whatever the reader allows).
+    using kind = replayevent::kind;
+    constexpr long long most = 1LL << 62;
+    const std::vector<replayevent> events = {
+        {kind::key, most, 255, most, "", 0, 1},
+        {kind::key, 0, 0, 0, "", 0, 1 << 30},
+        {kind::close, most, 0, -most, "", 0, 2},
+        {kind::line, 0, 0, 5, std::string("\0\r", 2), 0, 3},
+        {kind::file, 0, 0, 0, std::string(126, '\xff'), 0, 4},
+        {kind::nofile, 0, 0, 0, "", -1, 5},
+        {kind::save, 0, 0, 0, "orbisavA", 4095, 6},
+        {kind::file, 0, 0, 0, "", 0, 7},
+    };
+    replayevents compact;
+    for (const replayevent &e : events) {
+        compact.add(e);
+    }
+    ASSERT_EQ(compact.size(), events.size());
+    std::size_t i = 0;
+    for (const replayevent &b : compact) {
+        ASSERT_LT(i, events.size());
+        const replayevent &a = events[i++];
+        EXPECT_EQ(a.what, b.what) << i;
+        EXPECT_EQ(a.steps, b.steps) << i;
+        EXPECT_EQ(a.code, b.code) << i;
+        EXPECT_EQ(a.ms, b.ms) << i;
+        EXPECT_EQ(a.bytes, b.bytes) << i;
+        EXPECT_EQ(a.error, b.error) << i;
+        EXPECT_EQ(a.lineno, b.lineno) << i;
+    }
+    EXPECT_EQ(i, events.size());
 }
 
 TEST_F(Replay, EveryKeyKindRoundTrips) {

@@ -124,7 +124,7 @@ struct event {
     int code;
 };
 
-std::vector<event> expectedplay(const keyscript &script, bool inlinput) {
+std::vector<event> expectedplay(const std::vector<scriptstep> &script, bool inlinput) {
     std::vector<event> events;
     for (const scriptstep &step : script) {
         switch (step.what) {
@@ -150,8 +150,8 @@ std::vector<event> expectedplay(const keyscript &script, bool inlinput) {
 
 // Plays the script through the driver, taking the keys out as a reader
 // would, and compares with what the tokens call for.
-void checkplay(const keyscript &script, bool inlinput) {
-    const std::vector<event> events = expectedplay(script, inlinput);
+void checkplay(const keyscript &script, const std::vector<scriptstep> &steps, bool inlinput) {
+    const std::vector<event> events = expectedplay(steps, inlinput);
     const screendriver *driver = scripteddriver(script);
     keyqueue.head = keyqueue.tail = 0;
     std::size_t next = 0;
@@ -178,7 +178,7 @@ void checkplay(const keyscript &script, bool inlinput) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::string source(reinterpret_cast<const char *>(data), size);
-    keyscript want;
+    std::vector<scriptstep> want;
     std::string firstbad;
     for (const std::string &word : words(source)) {
         scriptstep step{};
@@ -205,13 +205,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     check(parsed);
     check(script.size() == want.size());
-    for (std::size_t i = 0; i < script.size(); ++i) {
-        check(script[i].what == want[i].what);
-        check(script[i].count == want[i].count);
-        check(script[i].code == want[i].code);
-        check(script[i].text == want[i].text);
+    std::size_t i = 0;
+    for (const scriptstep &step : script) {
+        check(i < want.size());
+        check(step.what == want[i].what);
+        check(step.count == want[i].count);
+        check(step.code == want[i].code);
+        check(step.text == want[i].text);
+        ++i;
     }
-    checkplay(script, false);
-    checkplay(script, true);
+    check(i == want.size());
+    checkplay(script, want, false);
+    checkplay(script, want, true);
     return 0;
 }

@@ -75,13 +75,16 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::string text(reinterpret_cast<const char *>(data), size);
-    static replaylog log;
+    replaylog read;
     std::string error;
-    if (!readreplay(text, log, error)) {
+    if (!readreplay(text, read, error)) {
         return 0;
     }
-    for (replayevent &e : log.events) {
+    static replaylog log;
+    log = {read.clock, read.args, {}};
+    for (replayevent e : read.events) {
         e.steps = e.steps > stepcap ? stepcap : e.steps;
+        log.events.add(e);
     }
     std::vector<const char *> argv = {"flyby"};
     for (const std::string &arg : log.args) {
