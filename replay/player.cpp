@@ -60,7 +60,7 @@ std::string holds(const replayevent &e) {
     case kind::nofile:
         return "fails a load";
     case kind::save:
-        return "saves " + e.bytes;
+        return "saves " + replayword(e.bytes);
     case kind::close:
         return "is closed";
     }
@@ -288,12 +288,12 @@ bool loadreplay(const char *name, unsigned char *bytes, std::size_t capacity, st
         return true;
     }
     if (e.what != kind::file) {
-        diverge(std::string("loads ") + name);
+        diverge("loads " + replayword(name));
         error = runstopped;
         return true;
     }
     if (e.bytes.size() > capacity) {
-        diverge("reads at most " + std::to_string(capacity) + " bytes of " + name);
+        diverge("reads at most " + std::to_string(capacity) + " bytes of " + replayword(name));
         error = runstopped;
         return true;
     }
@@ -311,7 +311,7 @@ bool savereplay(const char *name, int &error, bool &saved) {
     const replayevent &e = current();
     saved = false;
     if (e.what != kind::save || e.bytes != name) {
-        diverge(std::string("saves ") + name);
+        diverge("saves " + replayword(name));
         error = runstopped;
         return true;
     }

@@ -409,6 +409,10 @@ void writereplayevent(std::FILE *out, const replayevent &e) {
     }
 }
 
+std::string replayword(const std::string &text) {
+    return escape(text);
+}
+
 unsigned long replaycrc(const unsigned char *bytes, std::size_t size) {
     std::uint32_t crc = 0xffffffffu;
     for (std::size_t i = 0; i < size; ++i) {

@@ -77,6 +77,10 @@ void writereplayheader(std::FILE *out, std::time_t clock, int argc, const char *
 // One record, as readreplay reads it back.
 void writereplayevent(std::FILE *out, const replayevent &event);
 
+// text as a record's word holds it: printable ASCII as it is, the rest
+// escaped (\xNN), so that a message quoting a hostile file stays one line.
+std::string replayword(const std::string &text);
+
 // CRC-32 (the zlib polynomial) of size bytes: what a file record's bytes
 // are checked against.
 unsigned long replaycrc(const unsigned char *bytes, std::size_t size);

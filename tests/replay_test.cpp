@@ -347,6 +347,11 @@ TEST_F(Replay, ARunThatStopsFollowingTheReplayEndsWithStatus2SayingWhatDiffers) 
          "line 6: the run loads a where the replay has key 54"},
         {head + "key 10 54 0\nline 1 a\\x0d\n",
          "line 5: the run tests for a key where the replay reads a line"},
+        // Names quoted as the file writes them: a hostile one stays one line.
+        {head + "key 10 76 0\nline 0 caf\\x82\\x0d\nkey 0 54 1\n",
+         "line 6: the run loads caf\\xc3\\xa9 where the replay has key 54"},
+        {head + "key 10 83 0\nsave orbis\\x0aQ 0\n",
+         "line 5: the run saves orbisavA where the replay saves orbis\\x0aQ"},
     };
     for (const auto &c : cases) {
         spit(dir / "odd.replay", c.text);
