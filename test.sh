@@ -59,8 +59,8 @@ build_tree build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLYBY_SANITIZE=ON 
         ctest --output-on-failure --timeout 300 -j "$(nproc)")
 
 # The fuzz targets (the scenario loader, the key-script parser, whole
-# headless runs, the replay reader): clang++ and libFuzzer, in a tree of
-# their own that builds only them.
+# headless runs, the replay reader, whole runs from replay files): clang++
+# and libFuzzer, in a tree of their own that builds only them.
 cmake -S "$here" -B "$here/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DFLYBY_FUZZ=ON -DFLYBY_TESTS=OFF -DFLYBY_BENCH=OFF -DFLYBY_WERROR=ON >/dev/null
 cmake --build "$here/build-fuzz" --target fuzzers -j "$(nproc)"

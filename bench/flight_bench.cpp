@@ -38,7 +38,7 @@ void flywhole(int planets) {
     const std::string count = std::to_string(planets);
     const char *argv[] = {"flyby", count.c_str()};
     static keyscript script;
-    if (script.empty()) {
+    if (script.size() == 0) {
         std::string error;
         parsekeyscript("steps:" + std::to_string(stepsperrun), script, error);
     }

@@ -1,14 +1,94 @@
+// The scripted keyboard: key scripts read into a compact form, and played
+// into the key buffer a token at a time.
 #include "headless/keyscript.h"
 
+#include "headless/keypack.h"
 #include "screen/driver.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
-#include <sstream>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// Each token is a kind byte and its value: a steps count or a text's length
+// in 7-bit groups, low group first, the high bit of each byte saying that
+// another follows; a key's code in one byte; a text's bytes after its length.
+namespace {
+
+void putnumber(std::string &bytes, unsigned long long value) {
+    for (; value >= 0x80; value >>= 7) {
+        bytes += static_cast<char>((value & 0x7f) | 0x80);
+    }
+    bytes += static_cast<char>(value);
+}
+
+unsigned long long getnumber(const std::string &bytes, std::size_t &at) {
+    unsigned long long value = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(bytes[at++]);
+        value |= static_cast<unsigned long long>(byte & 0x7f) << shift;
+        if (byte < 0x80) {
+            return value;
+        }
+    }
+}
+
+} // namespace
+
+void keyscript::add(const scriptstep &step) {
+    bytes += static_cast<char>(step.what);
+    switch (step.what) {
+    case scriptstep::kind::steps:
+        putnumber(bytes, static_cast<unsigned long long>(step.count));
+        break;
+    case scriptstep::kind::key:
+        bytes += static_cast<char>(step.code);
+        break;
+    case scriptstep::kind::text:
+        putnumber(bytes, step.text.size());
+        bytes += step.text;
+        break;
+    }
+    ++count;
+}
+
+keyscript::iterator::iterator(const std::string *text, std::size_t start)
+    : bytes(text), at(start), next(start), step{} {
+    ++*this;
+    at = start;
+}
+
+// Reads the token at next into step, and moves past it.
+keyscript::iterator &keyscript::iterator::operator++() {
+    at = next;
+    if (at == bytes->size()) {
+        return *this;
+    }
+    std::size_t p = at;
+    step = {static_cast<scriptstep::kind>((*bytes)[p++]), 0, 0, {}};
+    switch (step.what) {
+    case scriptstep::kind::steps:
+        step.count = static_cast<long long>(getnumber(*bytes, p));
+        break;
+    case scriptstep::kind::key:
+        step.code = static_cast<unsigned char>((*bytes)[p++]);
+        break;
+    case scriptstep::kind::text: {
+        const auto length = static_cast<std::size_t>(getnumber(*bytes, p));
+        step.text.assign(*bytes, p, length);
+        p += length;
+        break;
+    }
+    }
+    next = p;
+    return *this;
+}
 
 namespace {
 
-bool readinteger(const std::string &digits, long long low, long long high, long long &value) {
+bool readinteger(std::string_view digits, long long low, long long high, long long &value) {
     const char *end = digits.data() + digits.size();
     const auto result = std::from_chars(digits.data(), end, value);
     return result.ec == std::errc() && result.ptr == end && value >= low && value <= high;
@@ -16,17 +96,12 @@ bool readinteger(const std::string &digits, long long low, long long high, long 
 
 struct scriptplayer {
     const keyscript *script;
-    std::size_t next;   // token to play
-    std::size_t offset; // characters of a text token already typed
-    long long left;     // key tests of a long steps token still to hand out
+    std::optional<keyscript::iterator> next; // token to play
+    std::size_t offset;                      // characters of a text token already typed
+    long long left;                          // key tests of a long steps token still to hand out
 };
 
 scriptplayer player;
-
-// The most key tests handed out at one poll, so that a long steps token
-// still comes back to the screen layer now and then: a signal ends it within
-// a fraction of a second.
-constexpr long long stepslice = 1LL << 20;
 
 constexpr int escapecode = 27;
 constexpr int entercode = 13;
@@ -37,14 +112,14 @@ constexpr int entercode = 13;
 void play(bool inlinput) {
     const keyscript &script = *player.script;
     while (!keybuffered()) {
-        if (player.next == script.size()) {
+        if (*player.next == script.end()) {
             pushkey(inlinput ? entercode : escapecode);
             return;
         }
-        const scriptstep &step = script[player.next];
+        const scriptstep step = **player.next; // the iterator holds the next one once moved
         switch (step.what) {
         case scriptstep::kind::steps:
-            ++player.next;
+            ++*player.next;
             if (!inlinput && step.count > 0) {
                 setpollcountdown(step.count); // this test is the first of them
                 return;
@@ -52,7 +127,7 @@ void play(bool inlinput) {
             break;
         case scriptstep::kind::key:
             pushkey(step.code);
-            ++player.next;
+            ++*player.next;
             break;
         case scriptstep::kind::text:
             while (player.offset < step.text.size() && keybufferroom()) {
@@ -61,7 +136,7 @@ void play(bool inlinput) {
             if (player.offset == step.text.size() && keybufferroom()) {
                 pushkey(entercode);
                 player.offset = 0;
-                ++player.next;
+                ++*player.next;
             }
             break;
         }
@@ -74,10 +149,10 @@ void pollscript() {
         play(false);
         // A steps token set the countdown (a poll that found a key leaves it
         // spent): a long one is handed out a slice at a time.
-        player.left = pollcountdownleft() > stepslice ? pollcountdownleft() : 0;
+        player.left = pollcountdownleft() > pollslice ? pollcountdownleft() : 0;
     }
     if (player.left > 0) {
-        const long long now = player.left < stepslice ? player.left : stepslice;
+        const long long now = player.left < pollslice ? player.left : pollslice;
         player.left -= now;
         setpollcountdown(now); // this test is the first of them
     }
@@ -92,23 +167,42 @@ constexpr screendriver headless = {openheadless, pollscript, waitscript, closehe
 } // namespace
 
 bool parsekeyscript(const std::string &source, keyscript &script, std::string &error) {
-    std::istringstream words(source);
-    std::string word;
-    while (words >> word) {
+    // The words of the "C" locale's white space, read in place: a key file
+    // of 64 MiB is not copied.
+    constexpr std::string_view blanks = " \t\n\v\f\r";
+    const std::string_view text = source;
+    std::vector<packedkey> packed;
+    for (std::size_t at = text.find_first_not_of(blanks); at != std::string_view::npos;) {
+        const std::size_t stop = std::min(text.find_first_of(blanks, at), text.size());
+        const std::string_view word = text.substr(at, stop - at);
+        at = text.find_first_not_of(blanks, stop);
         const std::size_t colon = word.find(':');
-        const std::string name = word.substr(0, colon);
-        const std::string value = colon == std::string::npos ? "" : word.substr(colon + 1);
+        const std::string_view name = word.substr(0, colon);
+        const std::string_view value =
+            colon == std::string_view::npos ? std::string_view() : word.substr(colon + 1);
         long long number = 0;
-        if (colon != std::string::npos && name == "steps" &&
+        if (colon != std::string_view::npos && name == "steps" &&
             readinteger(value, 0, (1LL << 62), number)) {
-            script.push_back({scriptstep::kind::steps, number, 0, {}});
-        } else if (colon != std::string::npos && name == "key" &&
+            script.add({scriptstep::kind::steps, number, 0, {}});
+        } else if (colon != std::string_view::npos && name == "key" &&
                    readinteger(value, 0, 255, number)) {
-            script.push_back({scriptstep::kind::key, 0, static_cast<int>(number), {}});
-        } else if (colon != std::string::npos && name == "text") {
-            script.push_back({scriptstep::kind::text, 0, 0, value});
+            script.add({scriptstep::kind::key, 0, static_cast<int>(number), {}});
+        } else if (colon != std::string_view::npos && name == "text") {
+            script.add({scriptstep::kind::text, 0, 0, std::string(value)});
+        } else if (colon != std::string_view::npos && name == "pack" &&
+                   unpackkeys(std::string(value), packed, number)) {
+            for (const packedkey &k : packed) {
+                if (k.steps > 0) {
+                    script.add({scriptstep::kind::steps, k.steps, 0, {}});
+                }
+                script.add({scriptstep::kind::key, 0, k.code, {}});
+            }
+            if (number > 0) {
+                script.add({scriptstep::kind::steps, number, 0, {}});
+            }
         } else {
-            error = "bad key script token '" + word + "' (use steps:N, key:C or text:STRING)";
+            error = "bad key script token '" + std::string(word) +
+                    "' (use steps:N, key:C, text:STRING or pack:DATA)";
             return false;
         }
     }
@@ -116,7 +210,7 @@ bool parsekeyscript(const std::string &source, keyscript &script, std::string &e
 }
 
 const screendriver *scripteddriver(const keyscript &script) {
-    player = {&script, 0, 0, 0};
+    player = {&script, script.begin(), 0, 0};
     servefiles(nullptr); // a script's loads and saves use the disk
     return &headless;
 }

@@ -2,12 +2,14 @@
 //   steps:N      the next N key tests find no key
 //   key:C        a key with code C (0..255) is waiting
 //   text:STRING  the codes of STRING, then Enter
+//   pack:DATA    steps and keys packed, as the page's links give them
+//                (headless/keypack.h)
 // When the script is used up, a key test finds Escape (27) and a line read
 // ends as if Enter came.
 #pragma once
 
+#include <cstddef>
 #include <string>
-#include <vector>
 
 struct screendriver;
 
@@ -18,7 +20,35 @@ struct scriptstep {
     std::string text;
 };
 
-using keyscript = std::vector<scriptstep>;
+// The tokens in a compact form, a few bytes each (a key file of 64 MiB
+// holds millions), read back one after another.
+class keyscript {
+  public:
+    class iterator {
+      public:
+        const scriptstep &operator*() const { return step; }
+        const scriptstep *operator->() const { return &step; }
+        iterator &operator++();
+        bool operator==(const iterator &other) const { return at == other.at; }
+
+      private:
+        friend class keyscript;
+        iterator(const std::string *bytes, std::size_t at);
+        const std::string *bytes;
+        std::size_t at;   // where the token starts
+        std::size_t next; // where the one after it starts
+        scriptstep step;
+    };
+
+    void add(const scriptstep &step);
+    iterator begin() const { return {&bytes, 0}; }
+    iterator end() const { return {&bytes, bytes.size()}; }
+    std::size_t size() const { return count; }
+
+  private:
+    std::string bytes;
+    std::size_t count = 0;
+};
 
 // False with a message naming the bad token.
 bool parsekeyscript(const std::string &source, keyscript &script, std::string &error);

@@ -6,6 +6,7 @@
 #include "run/endsignal.h"
 #include "run/flyrun.h"
 #include "run/inputfile.h"
+#include "run/plannedsteps.h"
 #include "run/runfiles.h"
 
 #include <cstdio>
@@ -16,19 +17,6 @@ namespace {
 int fail(const std::string &file, const std::string &reason) {
     std::fprintf(stderr, "flyby-headless: %s: %s\n", file.c_str(), reason.c_str());
     return 1;
-}
-
-// The flight steps a key script and a replay ask for: how long a render
-// will take.
-long long plannedsteps(const keyscript &script, const replaylog &log) {
-    long long steps = 0;
-    for (const scriptstep &step : script) {
-        steps += step.what == scriptstep::kind::steps ? step.count : 0;
-    }
-    for (const replayevent &e : log.events) {
-        steps += e.steps;
-    }
-    return steps;
 }
 
 } // namespace
@@ -72,6 +60,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "flyby-headless: %s\n", error.c_str());
         return 2;
     }
+    std::string().swap(source); // the script holds it, a few bytes a token
 
     // The replay (which brings its clock and arguments) is read and every
     // output opened before the run.

@@ -45,7 +45,10 @@ types
 and then Enter; each byte is one key code, so a name outside ASCII is typed in
 code page 437, as the window's keyboard gives it
 .RB ( key:130
-is \('e).
+is \('e);
+.BI pack: DATA
+stands for steps and keys packed into the URL-safe base-64 alphabet, a few
+characters a key, as the page's "copy link" writes them.
 When the script is used up, the next key test finds Escape, which ends the
 run; SIGTERM, SIGHUP and SIGINT end it the same way, the picture
 and trace written, with exit status 0.)"},
@@ -71,7 +74,17 @@ and no
 .IR ARG ;
 a key script goes on from where it ends. The trace and the picture are those
 of the recorded run. A file that is not a replay this version reads is refused
-with the line it stopped at, before anything is written. It is read as a key
+with the line it stopped at, before anything is written; so is a file record
+longer than a load reads (126 bytes). A file the run does not follow (edited
+by hand) ends the run at that record with one line saying what differs, for
+instance
+.IP
+.EX
+flyby\-headless: run.replay: line 7: the run saves orbisavA where the replay saves orbisavQ
+.EE
+.IP
+and status 2. However long the stretch between two keys, a signal ends the
+replay at once. It is read as a key
 file is: a regular file of at most 64 MiB, never waited on, so that a FIFO, a
 device or a directory is refused at once as
 .BR "flyby-headless: FILE: not a regular file" ,
@@ -108,7 +121,11 @@ flight steps (default 20000), each shown
 .B \-\-frame\-ms
 .I M
 milliseconds (default 40), the picture at the end held for 4 seconds before
-the animation starts again. Each frame holds only the rectangle that changed
+the animation starts again. A GIF counts time in hundredths of a second: each
+delay is rounded to the nearest (5 ms up), and none is shorter than 20 ms, the
+shortest that browsers show as written (they show a shorter one as 100 ms). A
+delay longer than the format holds (655.35 s) goes on in frames of one
+unchanged pixel. Each frame holds only the rectangle that changed
 since the one before, and within it leaves the pixels that did not change
 transparent; a frame that changes nothing lengthens the one before. The
 colours are the 16 of the palette, in a colour table of 32 whose 17th entry is

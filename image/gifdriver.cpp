@@ -63,7 +63,7 @@ void pollframes() {
         fr.owed = std::max(1LL, pollcountdownleft());
     }
     // This test is the first of the tests handed on.
-    const long long hand = std::min(fr.owed, fr.nextframe - steps);
+    const long long hand = std::min({fr.owed, fr.nextframe - steps, pollslice});
     fr.owed -= hand;
     setpollcountdown(hand);
 }

@@ -40,7 +40,7 @@ struct area {
 struct encodedframe {
     area changed;
     std::vector<GifPixelType> pixels;
-    int delay; // hundredths of a second
+    long long delay; // hundredths of a second, all of it
 };
 
 // Frames queued at most before the flight waits for the encoder: enough to
@@ -80,14 +80,32 @@ void check(int result) {
     }
 }
 
-void encode(const encodedframe &frame) {
+// A frame's delay in hundredths of a second: browsers show a delay under
+// 2 as 10, so none is written shorter than 2; one longer than the field
+// holds goes on in frames that change nothing.
+constexpr long long mindelay = 2;
+constexpr long long maxdelay = 65535;
+
+void putcontrol(long long delay) {
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT; // frames add to the picture
     control.TransparentColor = unchanged;
-    control.DelayTime = frame.delay;
+    control.DelayTime = static_cast<int>(delay);
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
     check(EGifPutExtension(gif.file, GRAPHICS_EXT_FUNC_CODE, 4, extension));
+}
+
+// The next piece of a delay of left: at most the field's most, and never
+// leaving less than the shortest for the piece after it.
+long long delaypiece(long long left) {
+    return left > maxdelay ? std::min(maxdelay, left - mindelay) : left;
+}
+
+void encode(const encodedframe &frame) {
+    long long left = frame.delay;
+    long long delay = delaypiece(left);
+    putcontrol(delay);
     const area &a = frame.changed;
     check(EGifPutImageDesc(gif.file, a.left, a.top, a.width, a.height, false, nullptr));
     for (int y = 0; y < a.height && gif.error == 0; ++y) {
@@ -96,8 +114,17 @@ void encode(const encodedframe &frame) {
             const_cast<GifPixelType *>(&frame.pixels[static_cast<std::size_t>(y) * a.width]);
         check(EGifPutLine(gif.file, line, a.width));
     }
+    // The rest of a long delay: one pixel left as it was.
+    for (left -= delay; left > 0 && gif.error == 0; left -= delay) {
+        delay = delaypiece(left);
+        putcontrol(delay);
+        GifPixelType pixel = unchanged;
+        check(EGifPutImageDesc(gif.file, 0, 0, 1, 1, false, nullptr));
+        check(EGifPutLine(gif.file, &pixel, 1));
+    }
 }
 
+#if FLYBY_THREADS
 // The encoder's thread: frames in the order queued until the queue ends.
 // The signals that end a run are left to the flight's thread, whose key
 // tests look for them.
@@ -124,20 +151,25 @@ void encodeframes() {
         held.lock();
     }
 }
+#endif
 
 void writepending() {
     if (!gif.pending || gif.error != 0) {
         return;
     }
     encodedframe frame{gif.changed, std::move(gif.pixels),
-                       static_cast<int>(std::min(65535LL, (gif.pendingms + 5) / 10))};
+                       std::max(mindelay, (gif.pendingms + 5) / 10)};
     gif.pixels.clear();
+#if FLYBY_THREADS
     {
         std::unique_lock<std::mutex> held(gif.lock);
         gif.changes.wait(held, [] { return gif.queue.size() < queuedframes; });
         gif.queue.push_back(std::move(frame));
     }
     gif.changes.notify_all();
+#else
+    encode(frame);
+#endif
     gif.pending = false;
 }
 
@@ -224,7 +256,9 @@ bool opengif(std::FILE *out, long long framems, std::string &error) {
     check(EGifPutExtensionTrailer(gif.file));
     // The first frame is the whole picture, whatever it holds.
     std::memset(gif.shown, 0xff, sizeof gif.shown);
+#if FLYBY_THREADS
     gif.encoder = std::thread(encodeframes);
+#endif
     return true;
 }
 

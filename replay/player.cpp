@@ -5,6 +5,7 @@
 #include "replay/player.h"
 
 #include "screen/driver.h"
+#include "screen/screen.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -23,13 +25,14 @@ using clocktype = std::chrono::steady_clock;
 struct replayplayer {
     const replaylog *log;
     std::string name;
+    const char *program; // what the messages start with
     const screendriver *live;
     replaypace pace;
-    std::size_t next;   // event to play
-    bool armed;         // owed holds the tests before events[next]
-    long long owed;     // failed key tests still to hand out before it
-    std::size_t offset; // codes of a line already typed
-    long long lastms;   // time of the latest timed event played
+    std::optional<replayevents::iterator> next; // event to play
+    bool armed;                                 // owed holds the tests before it
+    long long owed;                             // failed key tests still to hand out before it
+    std::size_t offset;                         // codes of a line already typed
+    long long lastms;                           // time of the latest timed event played
     bool diverged;
     clocktype::time_point start;
     double notedms; // when the live driver was last told that the replay plays
@@ -38,41 +41,42 @@ struct replayplayer {
 replayplayer player;
 
 bool playing() {
-    return !player.diverged && player.next < player.log->events.size();
+    return !player.diverged && *player.next != player.log->events.end();
 }
 
 const replayevent &current() {
-    return player.log->events[player.next];
+    return **player.next;
 }
 
-const char *kindname(kind what) {
-    switch (what) {
+// What the replay holds at its place, in the words of a divergence message.
+std::string holds(const replayevent &e) {
+    switch (e.what) {
     case kind::key:
-        return "key";
+        return "has key " + std::to_string(e.code);
     case kind::line:
-        return "line";
+        return "reads a line";
     case kind::file:
-        return "file";
+        return "loads a file of " + std::to_string(e.bytes.size()) + " bytes";
     case kind::nofile:
-        return "nofile";
+        return "fails a load";
     case kind::save:
-        return "save";
+        return "saves " + replayword(e.bytes);
     case kind::close:
-        return "close";
+        return "is closed";
     }
-    return "record";
+    return "has a record";
 }
 
-// The run asked for something the log does not hold here: say so and end
-// the run, since nothing after this point could follow the recording.
-void diverge(const char *asked) {
-    const int lineno = playing() ? current().lineno : 0;
+// The run asked for something the log does not hold here: say what differs
+// and end the run, since nothing after this point could follow the
+// recording. asked is what the run does, as "saves orbisavA".
+void diverge(const std::string &asked) {
     if (playing()) {
-        std::fprintf(stderr,
-                     "flyby: %s: line %d: the run asks for a %s where the replay has a %s\n",
-                     player.name.c_str(), lineno, asked, kindname(current().what));
+        std::fprintf(stderr, "%s: %s: line %d: the run %s where the replay %s\n", player.program,
+                     player.name.c_str(), current().lineno, asked.c_str(),
+                     holds(current()).c_str());
     } else {
-        std::fprintf(stderr, "flyby: %s: the run ended before the replay did\n",
+        std::fprintf(stderr, "%s: %s: the run ended before the replay did\n", player.program,
                      player.name.c_str());
     }
     player.diverged = true;
@@ -105,7 +109,7 @@ void advance() {
     if (e.what == kind::key || e.what == kind::line || e.what == kind::close) {
         player.lastms = e.ms;
     }
-    ++player.next;
+    ++*player.next;
     player.armed = false;
     player.offset = 0;
     if (!playing() && !player.diverged) {
@@ -178,7 +182,7 @@ void pollreplay() {
     }
     const replayevent &e = current();
     if (e.what != kind::key && e.what != kind::close) {
-        diverge("key");
+        diverge("tests for a key");
         return;
     }
     if (!player.armed) {
@@ -201,6 +205,7 @@ void pollreplay() {
     } else if (player.pace == replaypace::recorded) {
         hand = std::min(hand, timedtests(e));
     }
+    hand = std::min(hand, pollslice);
     player.owed -= hand;
     setpollcountdown(hand); // this test is the first of them
 }
@@ -214,7 +219,7 @@ void waitreplay(bool inlinput) {
         return;
     }
     if (!inlinput || current().what != kind::line) {
-        diverge(inlinput ? "line" : "key");
+        diverge(inlinput ? "reads a line" : "waits for a key");
         return;
     }
     const replayevent &e = current();
@@ -246,7 +251,7 @@ void waitreplay(bool inlinput) {
         return;
     }
     if (current().what != kind::close) {
-        diverge("close");
+        diverge("is closed");
         return;
     }
     const long long steps = current().steps;
@@ -257,9 +262,9 @@ void waitreplay(bool inlinput) {
 
 void closereplay() {
     if (playing() && !runclosed()) {
-        player.next = player.log->events.size();
+        player.next = player.log->events.end();
         player.diverged = true;
-        std::fprintf(stderr, "flyby: %s: the run ended before the replay did\n",
+        std::fprintf(stderr, "%s: %s: the run ended before the replay did\n", player.program,
                      player.name.c_str());
     }
     player.live->close();
@@ -282,12 +287,16 @@ bool loadreplay(const char *name, unsigned char *bytes, std::size_t capacity, st
         advance();
         return true;
     }
-    if (e.what != kind::file || e.bytes.size() > capacity) {
-        diverge("file");
-        error = ECANCELED;
+    if (e.what != kind::file) {
+        diverge("loads " + replayword(name));
+        error = runstopped;
         return true;
     }
-    static_cast<void>(name); // the line before it named the file, and was checked then
+    if (e.bytes.size() > capacity) {
+        diverge("reads at most " + std::to_string(capacity) + " bytes of " + replayword(name));
+        error = runstopped;
+        return true;
+    }
     std::copy(e.bytes.begin(), e.bytes.end(), bytes);
     size = e.bytes.size();
     read = true;
@@ -302,8 +311,8 @@ bool savereplay(const char *name, int &error, bool &saved) {
     const replayevent &e = current();
     saved = false;
     if (e.what != kind::save || e.bytes != name) {
-        diverge("save");
-        error = ECANCELED;
+        diverge("saves " + replayword(name));
+        error = runstopped;
         return true;
     }
     error = e.error;
@@ -318,9 +327,11 @@ constexpr fileserver replayfiles = {loadreplay, savereplay};
 } // namespace
 
 const screendriver *replaydriver(const replaylog &log, const std::string &name,
-                                 const screendriver *live, replaypace pace) {
+                                 const screendriver *live, replaypace pace, const char *program) {
     player = replayplayer{};
+    player.program = program;
     player.log = &log;
+    player.next = log.events.begin();
     player.name = name;
     player.live = live;
     player.pace = pace;

@@ -16,11 +16,14 @@ enum class replaypace {
 };
 
 // The driver for a replay of log (which must outlive the run), read from
-// the file called name, going on with live once the replay has played.
+// the file called name, going on with live once the replay has played. Its
+// messages start with program.
 const screendriver *replaydriver(const replaylog &log, const std::string &name,
-                                 const screendriver *live, replaypace pace);
+                                 const screendriver *live, replaypace pace,
+                                 const char *program = "flyby");
 
 // True when the run stopped following the replay (a file not made by a
-// recording can ask for keys or files where the run has none); the message
-// has been written to stderr and the run was ended.
+// recording can ask for keys or files where the run has none); the message,
+// saying what the run did where the replay does what, has been written to
+// stderr and the run was ended (a load or save there fails with runstopped).
 bool replaydiverged();

@@ -102,12 +102,22 @@ struct reading {
     replaylog &log;
     std::string &error;
     int lineno;
+    replayevent previous{}; // the latest event read, when there is one
+    long long lastms = 0;   // the time of the latest key, line or close
     bool fail(const std::string &why) {
         error = "line " + std::to_string(lineno) + ": " + why;
         return false;
     }
-    const replayevent *last() const { return log.events.empty() ? nullptr : &log.events.back(); }
+    const replayevent *last() const { return log.events.empty() ? nullptr : &previous; }
     bool after(replayevent::kind what) const { return last() && last()->what == what; }
+    void add(replayevent &&e) {
+        using kind = replayevent::kind;
+        if (e.what == kind::key || e.what == kind::line || e.what == kind::close) {
+            lastms = e.ms;
+        }
+        previous = std::move(e);
+        log.events.add(previous);
+    }
 };
 
 // The words of one record of kind name, checked against the records before.
@@ -116,14 +126,7 @@ bool readevent(reading &r, const std::string &name, const std::vector<std::strin
     replayevent e{};
     e.lineno = r.lineno;
     long long number = 0;
-    const long long lastms = [&] {
-        for (auto i = r.log.events.rbegin(); i != r.log.events.rend(); ++i) {
-            if (i->what == kind::key || i->what == kind::line || i->what == kind::close) {
-                return i->ms;
-            }
-        }
-        return 0LL;
-    }();
+    const long long lastms = r.lastms;
     if (r.after(kind::close)) {
         return r.fail("a record after the run was closed");
     }
@@ -186,7 +189,7 @@ bool readevent(reading &r, const std::string &name, const std::vector<std::strin
     } else {
         return r.fail("unknown record '" + escape(name) + "'");
     }
-    r.log.events.push_back(std::move(e));
+    r.add(std::move(e));
     return true;
 }
 
@@ -204,7 +207,106 @@ bool readheader(reading &r, const std::string &line) {
     return true;
 }
 
+// A number in 7-bit groups, low group first, the high bit of each byte
+// saying that another follows; a signed one folded so that small numbers
+// of either sign are short.
+void putnumber(std::string &bytes, unsigned long long value) {
+    for (; value >= 0x80; value >>= 7) {
+        bytes += static_cast<char>((value & 0x7f) | 0x80);
+    }
+    bytes += static_cast<char>(value);
+}
+
+unsigned long long getnumber(const std::string &bytes, std::size_t &at) {
+    unsigned long long value = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(bytes[at++]);
+        value |= static_cast<unsigned long long>(byte & 0x7f) << shift;
+        if (byte < 0x80) {
+            return value;
+        }
+    }
+}
+
+void putsigned(std::string &bytes, long long value) {
+    const auto bits = static_cast<unsigned long long>(value);
+    putnumber(bytes, value < 0 ? ~(bits << 1) : bits << 1);
+}
+
+long long getsigned(const std::string &bytes, std::size_t &at) {
+    const unsigned long long folded = getnumber(bytes, at);
+    return static_cast<long long>(folded & 1 ? ~(folded >> 1) : folded >> 1);
+}
+
+bool hasbytes(replayevent::kind what) {
+    using kind = replayevent::kind;
+    return what == kind::line || what == kind::file || what == kind::save;
+}
+
 } // namespace
+
+// Each event: its kind; its line and time as differences from the event
+// before (a key after a key is a byte or two each); its steps; then what
+// its kind holds: a key's code, a failure's errno, a line's, file's or
+// save's bytes after their count.
+void replayevents::add(const replayevent &e) {
+    using kind = replayevent::kind;
+    bytes += static_cast<char>(e.what);
+    putsigned(bytes, static_cast<long long>(e.lineno) - last.lineno);
+    putsigned(bytes, static_cast<long long>(static_cast<unsigned long long>(e.ms) -
+                                            static_cast<unsigned long long>(last.ms)));
+    putnumber(bytes, static_cast<unsigned long long>(e.steps));
+    if (e.what == kind::key) {
+        bytes += static_cast<char>(e.code);
+    }
+    if (e.what == kind::nofile || e.what == kind::save) {
+        putsigned(bytes, e.error);
+    }
+    if (hasbytes(e.what)) {
+        putnumber(bytes, e.bytes.size());
+        bytes += e.bytes;
+    }
+    last.lineno = e.lineno;
+    last.ms = e.ms;
+    ++count;
+}
+
+replayevents::iterator::iterator(const std::string *text, std::size_t start)
+    : bytes(text), at(start), next(start), event{} {
+    ++*this;
+}
+
+// Reads the event at next into event (its numbers told from the one
+// before), and moves past it.
+replayevents::iterator &replayevents::iterator::operator++() {
+    using kind = replayevent::kind;
+    at = next;
+    if (at == bytes->size()) {
+        return *this;
+    }
+    const std::string &b = *bytes;
+    std::size_t p = at;
+    replayevent e{};
+    e.what = static_cast<kind>(b[p++]);
+    e.lineno = static_cast<int>(event.lineno + getsigned(b, p));
+    e.ms = static_cast<long long>(static_cast<unsigned long long>(event.ms) +
+                                  static_cast<unsigned long long>(getsigned(b, p)));
+    e.steps = static_cast<long long>(getnumber(b, p));
+    if (e.what == kind::key) {
+        e.code = static_cast<unsigned char>(b[p++]);
+    }
+    if (e.what == kind::nofile || e.what == kind::save) {
+        e.error = static_cast<int>(getsigned(b, p));
+    }
+    if (hasbytes(e.what)) {
+        const auto size = static_cast<std::size_t>(getnumber(b, p));
+        e.bytes.assign(b, p, size);
+        p += size;
+    }
+    event = std::move(e);
+    next = p;
+    return *this;
+}
 
 bool readreplay(const std::string &text, replaylog &log, std::string &error) {
     log = replaylog{};
@@ -305,6 +407,10 @@ void writereplayevent(std::FILE *out, const replayevent &e) {
         std::fprintf(out, "save %s %d\n", escape(e.bytes).c_str(), e.error);
         break;
     }
+}
+
+std::string replayword(const std::string &text) {
+    return escape(text);
 }
 
 unsigned long replaycrc(const unsigned char *bytes, std::size_t size) {

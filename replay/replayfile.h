@@ -11,8 +11,10 @@
 constexpr const char *replaymagic = "flyby-replay";
 constexpr int replayversion = 1;
 
-// The most bytes a file record holds: more than any load reads.
-constexpr std::size_t replaymaxfile = 4096;
+// The most bytes a file record holds: what a load reads at most, a scenario
+// file of 6 bytes and 20 planet records of 6. A longer record could never
+// be served to the run, so the reader refuses it before the run.
+constexpr std::size_t replaymaxfile = 126;
 
 struct replayevent {
     enum class kind { key, line, file, nofile, save, close } what;
@@ -25,10 +27,42 @@ struct replayevent {
     int lineno = 0;      // where the record stands in the file
 };
 
+// The events in a compact form, a few bytes a key (a replay of 64 MiB
+// holds millions), read back one after another.
+class replayevents {
+  public:
+    class iterator {
+      public:
+        const replayevent &operator*() const { return event; }
+        const replayevent *operator->() const { return &event; }
+        iterator &operator++();
+        bool operator==(const iterator &other) const { return at == other.at; }
+
+      private:
+        friend class replayevents;
+        iterator(const std::string *bytes, std::size_t at);
+        const std::string *bytes;
+        std::size_t at;   // where the event starts
+        std::size_t next; // where the one after it starts
+        replayevent event;
+    };
+
+    void add(const replayevent &event);
+    iterator begin() const { return {&bytes, 0}; }
+    iterator end() const { return {&bytes, bytes.size()}; }
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+
+  private:
+    std::string bytes;
+    std::size_t count = 0;
+    replayevent last; // what the next event's numbers are told from
+};
+
 struct replaylog {
     long long clock = 0;           // the calendar time that seeded the random source
     std::vector<std::string> args; // the program's own arguments
-    std::vector<replayevent> events;
+    replayevents events;
 };
 
 // Reads a whole replay file. False, with "line N: why" in error, when the
@@ -42,6 +76,10 @@ void writereplayheader(std::FILE *out, std::time_t clock, int argc, const char *
 
 // One record, as readreplay reads it back.
 void writereplayevent(std::FILE *out, const replayevent &event);
+
+// text as a record's word holds it: printable ASCII as it is, the rest
+// escaped (\xNN), so that a message quoting a hostile file stays one line.
+std::string replayword(const std::string &text);
 
 // CRC-32 (the zlib polynomial) of size bytes: what a file record's bytes
 // are checked against.

@@ -106,7 +106,7 @@ int openrunfiles(runfiles &files) {
 int runwithfiles(simstate &s, runfiles &files, const screendriver *live, replaypace pace) {
     const screendriver *driver = live;
     if (files.replay) {
-        driver = replaydriver(files.log, *files.replay, driver, pace);
+        driver = replaydriver(files.log, *files.replay, driver, pace, files.program);
     }
     if (files.gif) {
         driver = gifdriver(driver, files.framesteps, files.plannedsteps);

@@ -24,6 +24,9 @@ bool skipsname(int error) {
 // flyby: cannot load "orbisavQ": No such file or directory
 // The name is given in UTF-8.
 void scenariomessage(const char *verb, const char *name, int error) {
+    if (error == runstopped) {
+        return; // the replay that ended the run has said why
+    }
     const char *reason = error == notregular ? "not a regular file" : std::strerror(error);
     char line[1024]; // a name of up to 159 characters, each up to 3 bytes in UTF-8
     std::snprintf(line, sizeof line, "cannot %s \"%s\": %s", verb, name, reason);

@@ -47,6 +47,12 @@ inline bool keybufferroom() {
 // Key tests to hand out before the driver is asked again.
 void setpollcountdown(long long tests);
 
+// The most key tests a driver hands out at one poll, however long the
+// stretch it owes: a poll comes at least every few milliseconds of flight,
+// so a signal, a window's close button and its frames are seen at any pace.
+// How a stretch is cut changes no step of the flight.
+constexpr long long pollslice = 1LL << 20;
+
 inline long long pollcountdownleft() {
     return keyqueue.pollcountdown;
 }

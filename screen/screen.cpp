@@ -226,7 +226,7 @@ bool loadfile(const char *name, unsigned char *bytes, std::size_t capacity, std:
     if (!display.files || !display.files->load(name, bytes, capacity, size, error, read)) {
         read = disk(name, bytes, capacity, size, error);
     }
-    if (display.watcher) {
+    if (display.watcher && !(!read && error == runstopped)) {
         display.watcher->load(read, bytes, read ? size : 0, read ? 0 : error);
     }
     return read;
@@ -239,7 +239,7 @@ bool savefile(const char *name, const unsigned char *bytes, std::size_t size, in
     if (!display.files || !display.files->save(name, error, saved)) {
         saved = disk(name, bytes, size, error);
     }
-    if (display.watcher) {
+    if (display.watcher && !(!saved && error == runstopped)) {
         display.watcher->save(name, saved, saved ? 0 : error);
     }
     return saved;

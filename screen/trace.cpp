@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#ifndef __EMSCRIPTEN__ // the page has no threads, and no trace
+#if FLYBY_THREADS // the page has none (and no trace), nor a run under qemu-user
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
@@ -28,7 +28,7 @@ struct tracebuffers {
 
 tracebuffers pending;
 
-#ifndef __EMSCRIPTEN__
+#if FLYBY_THREADS
 // The thread that writes full buffers to the trace's stream, one at a time.
 struct tracewriter {
     std::thread thread;

@@ -393,6 +393,39 @@ TEST_F(Headless, TerminateHangupAndInterruptEndTheRunAsTheScriptsEnd) {
     }
 }
 
+TEST_F(Headless, ASignalEndsAReplayDuringALongStretchBetweenKeys) {
+    // One key record after a stretch longer than the test, and one no run
+    // ever reaches: the player hands it out a slice at a time, so the signal
+    // is seen at the next poll.
+    for (const char *steps : {"300000000", "4611686018427387904"}) {
+        std::ofstream(dir / "long.replay")
+            << "flyby-replay 1\nclock 1000\narg 5\nkey " << steps << " 27 0\n";
+        const pid_t pid = startheadless(
+            {"--replay", "long.replay", "--record", "r.replay", "--png", "o.png"}, dir);
+        ASSERT_GT(pid, 0);
+        // The recording's temporary file shows the run under way, its
+        // handlers set.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto started = [&] {
+            for (const auto &entry : fs::directory_iterator(dir)) {
+                if (entry.path().filename().string().rfind(".r.replay.", 0) == 0) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        while (!started() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        kill(pid, SIGTERM);
+        EXPECT_EQ(waitheadless(pid, 10), 0) << steps << ": " << slurp(dir / "stderr.txt");
+        EXPECT_EQ(decodepng(dir / "o.png").width, 640u) << steps;
+        fs::remove(dir / "o.png");
+        fs::remove(dir / "r.replay");
+    }
+}
+
 TEST(HeadlessOptions, ProgramArgumentsPassThrough) {
     struct {
         std::vector<const char *> argv;

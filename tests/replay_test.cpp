@@ -3,6 +3,7 @@
 // files, and the flight as an animated GIF.
 #include "pngread.h"
 #include "replay/replayfile.h"
+#include "scenario/scenariofile.h"
 #include "scratchdir.h"
 #include "screen/palette.h"
 #include "slurp.h"
@@ -26,6 +27,9 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+// A file record holds what a load can read, and no more.
+static_assert(replaymaxfile == scenariomaxbytes);
 
 namespace {
 
@@ -122,8 +126,10 @@ TEST(ReplayFormat, RecordsReadBackAsWritten) {
     EXPECT_EQ(log.clock, -7);
     EXPECT_EQ(log.args, (std::vector<std::string>{"5", "two words", "", "back\\slash"}));
     ASSERT_EQ(log.events.size(), events.size());
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        const replayevent &a = events[i], &b = log.events[i];
+    std::size_t i = 0;
+    for (const replayevent &b : log.events) {
+        ASSERT_LT(i, events.size());
+        const replayevent &a = events[i];
         EXPECT_EQ(a.what, b.what) << i;
         EXPECT_EQ(a.steps, b.steps) << i;
         EXPECT_EQ(a.code, b.code) << i;
@@ -133,7 +139,44 @@ TEST(ReplayFormat, RecordsReadBackAsWritten) {
         if (a.what == kind::key || a.what == kind::line || a.what == kind::close) {
             EXPECT_EQ(a.ms, b.ms) << i;
         }
+        ++i;
     }
+    EXPECT_EQ(i, events.size());
+}
+
+TEST(ReplayFormat, TheCompactEventsGiveBackEveryValue) {
+    // The ends of every field's range, and times and lines that go back
+    // (the container takes what it is given, whatever the reader allows).
+    using kind = replayevent::kind;
+    constexpr long long most = 1LL << 62;
+    const std::vector<replayevent> events = {
+        {kind::key, most, 255, most, "", 0, 1},
+        {kind::key, 0, 0, 0, "", 0, 1 << 30},
+        {kind::close, most, 0, -most, "", 0, 2},
+        {kind::line, 0, 0, 5, std::string("\0\r", 2), 0, 3},
+        {kind::file, 0, 0, 0, std::string(126, '\xff'), 0, 4},
+        {kind::nofile, 0, 0, 0, "", -1, 5},
+        {kind::save, 0, 0, 0, "orbisavA", 4095, 6},
+        {kind::file, 0, 0, 0, "", 0, 7},
+    };
+    replayevents compact;
+    for (const replayevent &e : events) {
+        compact.add(e);
+    }
+    ASSERT_EQ(compact.size(), events.size());
+    std::size_t i = 0;
+    for (const replayevent &b : compact) {
+        ASSERT_LT(i, events.size());
+        const replayevent &a = events[i++];
+        EXPECT_EQ(a.what, b.what) << i;
+        EXPECT_EQ(a.steps, b.steps) << i;
+        EXPECT_EQ(a.code, b.code) << i;
+        EXPECT_EQ(a.ms, b.ms) << i;
+        EXPECT_EQ(a.bytes, b.bytes) << i;
+        EXPECT_EQ(a.error, b.error) << i;
+        EXPECT_EQ(a.lineno, b.lineno) << i;
+    }
+    EXPECT_EQ(i, events.size());
 }
 
 TEST_F(Replay, EveryKeyKindRoundTrips) {
@@ -227,6 +270,14 @@ TEST_F(Replay, AKeyScriptGoesOnWhereTheReplayEnds) {
 
 TEST_F(Replay, MalformedReplaysAreRefusedNamingTheLine) {
     const std::string head = "flyby-replay 1\nclock 5\narg 5\n";
+    const std::string big(127, 'x');
+    std::string bighex;
+    for (std::size_t i = 0; i < big.size(); ++i) {
+        bighex += "78";
+    }
+    char bigcrc[16];
+    std::snprintf(bigcrc, sizeof bigcrc, "%08lx",
+                  replaycrc(reinterpret_cast<const unsigned char *>(big.data()), big.size()));
     const struct {
         std::string text, message;
     } cases[] = {
@@ -238,6 +289,7 @@ TEST_F(Replay, MalformedReplaysAreRefusedNamingTheLine) {
         {"flyby-replay 1\nkey 1 54 0\n", "line 2: the clock record comes right after"},
         {head + "key 10 54 3", "line 4: the line is cut short"},
         {head + "key 10 300 3\n", "line 4: a key record"},
+        {head + "key 10 256 3\n", "line 4: a key record"},
         {head + "key -1 54 3\n", "line 4: a key record"},
         {head + "key 1 54 9\nkey 1 54 8\n", "line 5: a key record"},
         {head + "key 1  54 9\n", "line 4: words are separated by one space"},
@@ -250,6 +302,9 @@ TEST_F(Replay, MalformedReplaysAreRefusedNamingTheLine) {
          "line 6: the file's bytes do not match their checksum"},
         {head + "key 1 76 2\nline 3 ab\\x0d\nfile 3 9e83486d 6162\n", "line 6: a file record"},
         {head + "key 1 76 2\nline 3 ab\\x0d\nnofile 0\n", "line 6: a nofile record"},
+        // Longer than any load reads: the run could never be served it.
+        {head + "key 1 76 2\nline 3 ab\\x0d\nfile 127 " + bigcrc + " " + bighex + "\n",
+         "line 6: a file record"},
         {head + "save orbisavA 0\n", "line 4: a save follows its key"},
         {head + "key 1 115 2\nsave orbisavA 0\nsave orbisavB 0\n",
          "line 6: a save follows its key"},
@@ -292,15 +347,38 @@ TEST_F(Replay, AReplayNamedAsAnOutputTooIsAUsageError) {
     }
 }
 
-TEST_F(Replay, ARunThatStopsFollowingTheReplayEndsWithStatus2) {
-    // Well formed, but key 54 saves nothing: the run never asks for the save.
-    spit(dir / "odd.replay", "flyby-replay 1\nclock 5\nkey 10 54 0\nsave orbisavA 0\n");
-    const result run = headless("--replay odd.replay", dir);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(
-        run.err.find("odd.replay: line 4: the run asks for a key where the replay has a save"),
-        std::string::npos)
-        << run.err;
+TEST_F(Replay, ARunThatStopsFollowingTheReplayEndsWithStatus2SayingWhatDiffers) {
+    // Well formed, but not what the run does: one line saying what the run
+    // does where the replay does what, and no message from the load or save
+    // that was not tried.
+    const std::string head = "flyby-replay 1\nclock 5\narg 5\n";
+    const struct {
+        std::string text, message;
+    } cases[] = {
+        {head + "key 10 54 0\nsave orbisavA 0\n",
+         "line 5: the run tests for a key where the replay saves orbisavA"},
+        {head + "key 10 83 0\nsave orbisavQ 0\n",
+         "line 5: the run saves orbisavA where the replay saves orbisavQ"},
+        {head + "key 10 83 0\nkey 3 54 0\n",
+         "line 5: the run saves orbisavA where the replay has key 54"},
+        {head + "key 10 76 0\nkey 5 54 0\n",
+         "line 5: the run reads a line where the replay has key 54"},
+        {head + "key 10 76 0\nline 0 a\\x0d\nkey 0 54 1\n",
+         "line 6: the run loads a where the replay has key 54"},
+        {head + "key 10 54 0\nline 1 a\\x0d\n",
+         "line 5: the run tests for a key where the replay reads a line"},
+        // Names quoted as the file writes them: a hostile one stays one line.
+        {head + "key 10 76 0\nline 0 caf\\x82\\x0d\nkey 0 54 1\n",
+         "line 6: the run loads caf\\xc3\\xa9 where the replay has key 54"},
+        {head + "key 10 83 0\nsave orbis\\x0aQ 0\n",
+         "line 5: the run saves orbisavA where the replay saves orbis\\x0aQ"},
+    };
+    for (const auto &c : cases) {
+        spit(dir / "odd.replay", c.text);
+        const result run = headless("--replay odd.replay --png out.png", dir);
+        EXPECT_EQ(run.status, 2) << c.text;
+        EXPECT_EQ(run.err, "flyby-headless: odd.replay: " + c.message + "\n") << c.text;
+    }
 }
 
 TEST_F(Replay, TheGifHoldsAFrameEveryNStepsAndEndsOnThePicture) {
@@ -359,6 +437,45 @@ TEST_F(Replay, TheGifHoldsAFrameEveryNStepsAndEndsOnThePicture) {
     }
     EXPECT_EQ(differ, 0) << "the last frame is the picture";
     DGifCloseFile(gif, &error);
+}
+
+TEST_F(Replay, GifDelaysRoundToHundredthsNoneTooShortNoneLost) {
+    // Frames at steps 0, 100 and 200 (the probe drawn): three delays of
+    // --frame-ms, the last with the 4 s hold. A delay beyond the field's
+    // 65535 goes on in one-pixel frames; none is under 2, which browsers
+    // would show as 10.
+    const struct {
+        long long ms;
+        std::vector<int> delays;
+    } cases[] = {
+        {1, {2, 2, 400}},
+        {4, {2, 2, 400}},
+        {15, {2, 2, 402}},
+        {44, {4, 4, 404}},
+        {45, {5, 5, 405}},
+        {655350, {65535, 65535, 65535, 400}},
+        {655340, {65534, 65534, 65535, 399}},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(headless("--clock 1000 --keys 'steps:100 key:54 steps:100' --gif out.gif "
+                           "--frame-steps 100 --frame-ms " +
+                               std::to_string(c.ms) + " -- -1",
+                           dir)
+                      .status,
+                  0);
+        int error = 0;
+        GifFileType *gif = DGifOpenFileName((dir / "out.gif").c_str(), &error);
+        ASSERT_NE(gif, nullptr) << GifErrorString(error);
+        ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+        std::vector<int> delays;
+        for (int i = 0; i < gif->ImageCount; ++i) {
+            GraphicsControlBlock control;
+            ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
+            delays.push_back(control.DelayTime);
+        }
+        EXPECT_EQ(delays, c.delays) << c.ms;
+        DGifCloseFile(gif, &error);
+    }
 }
 
 namespace {

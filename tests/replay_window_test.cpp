@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -251,6 +252,37 @@ TEST_F(RecordedWindow, AKilledRecordingKeepsItsKeysAndReplaysThenGoesOnLive) {
         << std::count(played.begin(), differs.first, '\n') + 1;
     EXPECT_GT(live.size(), played.size() + 1000) << "no live flight after the replay";
     EXPECT_EQ(live.substr(live.size() - 26), "closegraph\nrestorecrtmode\n");
+}
+
+TEST_F(RecordedWindow, ASignalOrTheCloseButtonEndsAReplayDuringALongStretch) {
+    // One key after more steps than any run flies, all in no time: the
+    // player hands them out a slice at a time, looking at the window between.
+    std::ofstream(dir / "long.replay") << "flyby-replay 1\nclock 1000\narg 5\n"
+                                          "key 4611686018427387904 27 0\n";
+    for (const bool button : {false, true}) {
+        flyby = startprogram({FLYBY_BINARY, "--replay", "long.replay"});
+        ASSERT_GT(flyby, 0);
+        window = findwindow("flyby");
+        ASSERT_NE(window, 0u) << "no window for the replay";
+        EXPECT_TRUE(
+            waitfor([&] { return title().find("replaying long.replay") != std::string::npos; }, 5))
+            << title();
+        pause(300);
+        if (button) {
+            ASSERT_TRUE(closewindow(window));
+        } else {
+            kill(flyby, SIGTERM);
+        }
+        int status = -1;
+        const bool ended = exitswithin(flyby, 10, status);
+        if (!ended) {
+            kill(flyby, SIGKILL);
+            waitexit(flyby, 5);
+        }
+        flyby = -1;
+        EXPECT_TRUE(ended) << (button ? "the close button" : "SIGTERM")
+                           << " never ended the replay";
+    }
 }
 
 // A replay is read, and refused, before the window opens: these need no

@@ -7,6 +7,7 @@
 // room, so a burst longer than the buffer loses none.
 #include "web/webscreen.h"
 
+#include "headless/keypack.h"
 #include "run/pace.h"
 #include "screen/doskeys.h"
 #include "screen/driver.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // What the page's script (webscreen.js) provides.
 extern "C" {
@@ -51,6 +53,7 @@ struct webstate {
     // The replay link: the keys so far in the key script syntax, and the key
     // tests that found no key since the latest of them.
     std::string keys;
+    std::vector<packedkey> packed; // the same keys, for the packed link
     long long quiet;
     bool inpoll;                   // suspended in a key test (so that test is not yet over)
     std::uint8_t queue[queuesize]; // codes from key events, waiting for room
@@ -134,7 +137,7 @@ void movecodes(bool intest) {
     if (web.queuehead == web.queuetail || !keybufferroom()) {
         return;
     }
-    const long long quiet = web.quiet - (intest ? 1 : 0);
+    long long quiet = web.quiet - (intest ? 1 : 0);
     if (quiet > 0) {
         web.keys += " steps:" + std::to_string(quiet);
     }
@@ -144,6 +147,8 @@ void movecodes(bool intest) {
         web.queuehead = (web.queuehead + 1) % queuesize;
         pushkey(code);
         web.keys += " key:" + std::to_string(code);
+        web.packed.push_back({std::max(0LL, quiet), code});
+        quiet = 0;
     }
 }
 
@@ -172,7 +177,7 @@ void pollscript(long long chunk) {
         }
         web.owed = pollcountdownleft();
     }
-    const long long give = std::min(web.owed, chunk);
+    const long long give = std::min({web.owed, chunk, pollslice});
     web.owed -= give;
     setpollcountdown(give);
     web.handed = give;
@@ -245,6 +250,11 @@ void note(const char *text) {
 
 constexpr screendriver driver = {openpage, poll, waitkey, closepage, note};
 
+// The key tests since the latest key.
+long long quietsince() {
+    return web.quiet + (web.handed - pollcountdownleft()) - (web.inpoll ? 1 : 0);
+}
+
 } // namespace
 
 const screendriver *webdriver(const screendriver *scripted, long long pace) {
@@ -308,11 +318,18 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t *flybyraster() {
 EMSCRIPTEN_KEEPALIVE const char *flybykeys() {
     static std::string script;
     script = web.keys;
-    const long long quiet = web.quiet + (web.handed - pollcountdownleft()) - (web.inpoll ? 1 : 0);
+    const long long quiet = quietsince();
     if (quiet > 0) {
         script += " steps:" + std::to_string(quiet);
     }
     return script.c_str() + (script.empty() ? 0 : 1);
+}
+
+// The same as one pack token, a few characters a key: what the link holds.
+EMSCRIPTEN_KEEPALIVE const char *flybypackedkeys() {
+    static std::string script;
+    script = "pack:" + packkeys(web.packed, std::max(0LL, quietsince()));
+    return script.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE double flybyframes() {

@@ -63,7 +63,11 @@ a larger file as
 a missing one as
 .B "flyby: NAME: No such file or directory"
 (status 1). A file that is not a replay this version reads is refused with the
-line it stopped at (status 2).)"},
+line it stopped at (status 2), and so is a file record longer than a load reads
+(126 bytes); one the run does not follow ends the run with a line saying what
+the run did where the replay did what. However long the stretch between two
+keys, the window keeps drawing and its close button and a signal end the replay
+at once.)"},
     {flybyopt::trace, "--trace", "", "FILE",
      "write every display call, one a line, as flyby-headless does",
      R"(writes every display call, one a line, as

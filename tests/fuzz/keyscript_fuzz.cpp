@@ -2,6 +2,7 @@
 // scripts whose every word is a well-formed token, keep each token's value,
 // and name the first bad word otherwise; the scripted keyboard must then
 // play the tokens back in order, in flight and in line input.
+#include "headless/keypack.h"
 #include "headless/keyscript.h"
 #include "screen/driver.h"
 
@@ -64,6 +65,34 @@ bool integer(const std::string &text, long long low, long long high, long long &
     return value >= low && value <= high;
 }
 
+// The steps a pack token must give: its keys, each after its stretch, and
+// the trailing stretch (a stretch of 0 is no token). What it holds packs
+// again into a token that reads back the same.
+bool pack(const std::string &value, std::vector<scriptstep> &steps) {
+    std::vector<packedkey> keys;
+    long long trailing = 0;
+    if (!unpackkeys(value, keys, trailing)) {
+        return false;
+    }
+    std::vector<packedkey> again;
+    long long trailingagain = 0;
+    check(unpackkeys(packkeys(keys, trailing), again, trailingagain));
+    check(trailingagain == trailing && again.size() == keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        check(again[i].steps == keys[i].steps && again[i].code == keys[i].code);
+        check(keys[i].steps >= 0 && keys[i].steps <= (1LL << 62));
+        check(keys[i].code >= 0 && keys[i].code <= 255);
+        if (keys[i].steps > 0) {
+            steps.push_back({scriptstep::kind::steps, keys[i].steps, 0, {}});
+        }
+        steps.push_back({scriptstep::kind::key, 0, keys[i].code, {}});
+    }
+    if (trailing > 0) {
+        steps.push_back({scriptstep::kind::steps, trailing, 0, {}});
+    }
+    return true;
+}
+
 // The step one word must give, or false for a bad word.
 bool token(const std::string &word, scriptstep &step) {
     const std::size_t colon = word.find(':');
@@ -95,7 +124,7 @@ struct event {
     int code;
 };
 
-std::vector<event> expectedplay(const keyscript &script, bool inlinput) {
+std::vector<event> expectedplay(const std::vector<scriptstep> &script, bool inlinput) {
     std::vector<event> events;
     for (const scriptstep &step : script) {
         switch (step.what) {
@@ -121,8 +150,8 @@ std::vector<event> expectedplay(const keyscript &script, bool inlinput) {
 
 // Plays the script through the driver, taking the keys out as a reader
 // would, and compares with what the tokens call for.
-void checkplay(const keyscript &script, bool inlinput) {
-    const std::vector<event> events = expectedplay(script, inlinput);
+void checkplay(const keyscript &script, const std::vector<scriptstep> &steps, bool inlinput) {
+    const std::vector<event> events = expectedplay(steps, inlinput);
     const screendriver *driver = scripteddriver(script);
     keyqueue.head = keyqueue.tail = 0;
     std::size_t next = 0;
@@ -149,10 +178,17 @@ void checkplay(const keyscript &script, bool inlinput) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::string source(reinterpret_cast<const char *>(data), size);
-    keyscript want;
+    std::vector<scriptstep> want;
     std::string firstbad;
     for (const std::string &word : words(source)) {
         scriptstep step{};
+        if (word.starts_with("pack:")) {
+            if (!pack(word.substr(5), want)) {
+                firstbad = word;
+                break;
+            }
+            continue;
+        }
         if (!token(word, step)) {
             firstbad = word;
             break;
@@ -169,13 +205,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     check(parsed);
     check(script.size() == want.size());
-    for (std::size_t i = 0; i < script.size(); ++i) {
-        check(script[i].what == want[i].what);
-        check(script[i].count == want[i].count);
-        check(script[i].code == want[i].code);
-        check(script[i].text == want[i].text);
+    std::size_t i = 0;
+    for (const scriptstep &step : script) {
+        check(i < want.size());
+        check(step.what == want[i].what);
+        check(step.count == want[i].count);
+        check(step.code == want[i].code);
+        check(step.text == want[i].text);
+        ++i;
     }
-    checkplay(script, false);
-    checkplay(script, true);
+    check(i == want.size());
+    checkplay(script, want, false);
+    checkplay(script, want, true);
     return 0;
 }

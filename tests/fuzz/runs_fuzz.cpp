@@ -181,16 +181,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         at += 1 + length;
     }
 
-    keyscript script;
+    keyscript parsed;
     std::string error;
     const std::string source(reinterpret_cast<const char *>(data + at), size - at);
-    if (!parsekeyscript(source, script, error)) {
+    if (!parsekeyscript(source, parsed, error)) {
         return 0;
     }
-    for (scriptstep &step : script) {
+    keyscript script;
+    for (scriptstep step : parsed) {
         if (step.what == scriptstep::kind::steps && step.count > stepcap) {
             step.count = stepcap;
         }
+        script.add(step);
     }
     static simstate s;
     const char *argv[] = {"flyby", count.c_str()};

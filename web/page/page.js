@@ -142,6 +142,11 @@
   });
 
   // --- the replay link --------------------------------------------------
+  // Servers and browsers refuse addresses much longer than this; the keys
+  // are packed (a few characters a key), but a long enough session still
+  // passes it. (A test lowers it to see the refusal.)
+  window.flybyLongestLink = 16384;
+
   function replaylink() {
     const query = new URLSearchParams();
     if (n !== null) {
@@ -151,11 +156,19 @@
     if (pace !== null) {
       query.set('pace', pace);
     }
-    query.set('keys', keys !== null ? keys : Module.UTF8ToString(Module._flybykeys()));
+    query.set('keys', keys !== null ? keys : Module.UTF8ToString(Module._flybypackedkeys()));
     return location.origin + location.pathname + '?' + query.toString();
   }
   document.getElementById('copylink').addEventListener('click', function () {
     const link = replaylink();
+    const longest = window.flybyLongestLink;
+    if (link.length > longest) {
+      linkfield.hidden = true;
+      say('this session is too long for a link (' + link.length + ' characters, at most ' +
+          longest + '): nothing was copied');
+      canvas.focus();
+      return;
+    }
     linkfield.value = link;
     linkfield.hidden = false;
     linkfield.select();
@@ -238,6 +251,10 @@
     return Module.HEAPU8.slice(pixels, pixels + 640 * 480);
   };
   window.flybyLink = replaylink;
+  // The keys so far in the plain tokens, as the link's pack token reads.
+  window.flybyKeys = function () {
+    return Module.UTF8ToString(Module._flybykeys());
+  };
   window.flybyFrames = function () {
     return Module._flybyframes();
   };

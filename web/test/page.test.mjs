@@ -77,16 +77,21 @@ describe('the keyboard', () => {
     await page.waitForFunction(
         () => /saved orbisav[A-Z]+/.test(document.getElementById('messages').textContent),
         {polling: 50});
-    const [raster, link] = await page.evaluate(() => [Array.from(window.flybyRaster()),
-                                                      window.flybyLink()]);
-    const keys = new URL(link).searchParams.get('keys');
+    const [raster, link, keys] = await page.evaluate(
+        () => [Array.from(window.flybyRaster()), window.flybyLink(), window.flybyKeys()]);
     assert.match(keys, /^steps:\d+ key:54 steps:\d+ key:115( steps:\d+)?$/);
+    assert.match(new URL(link).searchParams.get('keys'), /^pack:[A-Za-z0-9_-]+$/);
     await page.close();
-    const replay = await chrome.browser.newPage();
-    await replay.goto(link);
-    await waitdone(replay);
-    assertsame(await pageraster(replay), Buffer.from(raster), `replay of ${keys}`);
-    await replay.close();
+    // The packed link, and an old one with the same keys in plain tokens.
+    const plain = new URL(link);
+    plain.searchParams.set('keys', keys);
+    for (const each of [link, plain.href]) {
+      const replay = await chrome.browser.newPage();
+      await replay.goto(each);
+      await waitdone(replay);
+      assertsame(await pageraster(replay), Buffer.from(raster), `replay of ${each}`);
+      await replay.close();
+    }
   });
 
   it('reads a burst of 100 keys in order', async () => {
@@ -214,8 +219,7 @@ describe('the page around the canvas', () => {
     await full(false);
     // None of it reached the run, which flies on as it started.
     assert.equal(await page.title(), 'flyby - unpaced');
-    assert.match(await page.evaluate(() => new URL(window.flybyLink()).searchParams.get('keys')),
-                 /^(steps:\d+)?$/);
+    assert.match(await page.evaluate(() => window.flybyKeys()), /^(steps:\d+)?$/);
     await page.close();
   });
 
@@ -228,24 +232,83 @@ describe('the page around the canvas', () => {
     // the one the link stands for.
     await page.evaluate(() => document.getElementById('copylink').addEventListener('click', () => {
       window.rasteratcopy = Array.from(window.flybyRaster());
+      window.keysatcopy = window.flybyKeys();
     }));
     await page.click('#copylink');
-    const [link, raster, shown] = await page.evaluate(() => {
+    const [link, raster, shown, keys] = await page.evaluate(() => {
       const field = document.getElementById('link');
-      return [field.value, window.rasteratcopy, !field.hidden];
+      return [field.value, window.rasteratcopy, !field.hidden, window.keysatcopy];
     });
     assert.ok(shown, 'the link is shown beside the canvas');
     const params = new URL(link).searchParams;
     assert.equal(params.get('n'), '7');
     assert.equal(params.get('clock'), '4321');
     assert.equal(params.get('pace'), 'max');
-    assert.match(params.get('keys'), /^steps:\d+ key:0 key:73( steps:\d+)?$/);
+    assert.match(keys, /^steps:\d+ key:0 key:73( steps:\d+)?$/);
+    assert.match(params.get('keys'), /^pack:[A-Za-z0-9_-]+$/);
     await page.close();
     const replay = await chrome.browser.newPage();
     await replay.goto(link);
     await waitdone(replay);
     assertsame(await pageraster(replay), Buffer.from(raster), `replay of ${params.get('keys')}`);
     await replay.close();
+  });
+});
+
+describe('long sessions and long parameters', () => {
+  it('reads a planet count of 601 characters as flyby-headless does', () =>
+    comparescript(1000, 'steps:20000', '0'.repeat(600) + '7'));
+
+  it('packs 4000 keys into a link well under 16 KiB that replays them', async () => {
+    const page = await livepage({n: '5', clock: '777'});
+    // Kicks, a hundred at a time, each batch read before the next.
+    for (let batch = 0; batch < 40; ++batch) {
+      await page.evaluate((batch) => {
+        for (let i = 0; i < 100; ++i) {
+          const c = (batch + i) % 3 === 0 ? '4' : '6';
+          window.dispatchEvent(new KeyboardEvent('keydown', {key: c, code: 'Digit' + c}));
+          window.dispatchEvent(new KeyboardEvent('keyup', {key: c, code: 'Digit' + c}));
+        }
+      }, batch);
+      await page.waitForFunction((want) => (window.flybyKeys().match(/key:/g) || []).length >= want,
+                                 {polling: 20}, 100 * (batch + 1));
+    }
+    await page.evaluate(() => document.getElementById('copylink').addEventListener('click', () => {
+      window.rasteratcopy = Array.from(window.flybyRaster());
+      window.keysatcopy = window.flybyKeys();
+    }));
+    await page.click('#copylink');
+    const [link, raster, keys] = await page.evaluate(() => [
+      document.getElementById('link').value, window.rasteratcopy, window.keysatcopy]);
+    assert.equal((keys.match(/key:/g) || []).length, 4000);
+    const plain = new URL(link);
+    plain.searchParams.set('keys', keys);
+    assert.ok(plain.href.length > 30000, `the plain link takes ${plain.href.length}`);
+    assert.ok(link.length < 16384, `the link takes ${link.length} characters`);
+    await page.close();
+    const replay = await chrome.browser.newPage();
+    await replay.goto(link);
+    await waitdone(replay);
+    assertsame(await pageraster(replay), Buffer.from(raster), 'the replay of 4000 keys');
+    await replay.close();
+  });
+
+  it('copies no link longer than the longest servers take, and says why', async () => {
+    // The test's own server takes no address over 16 KiB, so the page is
+    // told a shorter longest link than its own 16384.
+    const page = await openpage({n: '5', clock: '1000', pace: 'max',
+                                 keys: 'steps:1 key:54 '.repeat(20) + 'steps:100'});
+    await waitdone(page);
+    assert.equal(await page.evaluate(() => window.flybyLongestLink), 16384);
+    await page.evaluate(() => {
+      window.flybyLongestLink = 100;
+    });
+    await page.click('#copylink');
+    const [shown, said] = await page.evaluate(() => [
+      !document.getElementById('link').hidden, document.getElementById('messages').textContent]);
+    assert.ok(!shown, 'no link is shown');
+    assert.match(said, /this session is too long for a link \(\d+ characters, at most 100\): nothing was copied/);
+    await page.close();
   });
 });
 
