@@ -402,15 +402,36 @@ TEST_F(Window, OptionsSetThePaceTheScaleAndTheClock) {
     }
 }
 
-TEST_F(Window, TheKeypadKicksWithNumLockOnAndIsACursorKeyWithItOff) {
+// The keypad gives its digits with Num Lock off as with it on; the
+// recording holds the codes the run read.
+TEST_F(Window, TheKeypadGivesItsDigitsWhateverNumLockSays) {
+    waitexit(flyby, 0);
+    const std::string record = directory + "keypad.replay";
+    launch({"--record", record});
     const screenshot start = takescreenshot(window);
-    for (const unsigned long key : {XK_KP_6, XK_KP_8, XK_KP_5}) {
-        ASSERT_TRUE(presskeypad(key, true));
+    for (const bool numlock : {true, false}) {
+        for (const unsigned long key : {XK_KP_6, XK_KP_8, XK_KP_5}) {
+            ASSERT_TRUE(presskeypad(key, numlock));
+        }
     }
     EXPECT_TRUE(picturechanges(start));
-    ASSERT_TRUE(stillflying()) << "a keypad digit ended the run";
-    ASSERT_TRUE(presskeypad(XK_KP_8, false)); // 0 and 72: no command
+    ASSERT_TRUE(stillflying()) << "a keypad key ended the run: " << slurp(errfile);
+    xdotool("key 6");                               // the top row too
+    ASSERT_TRUE(presskeypad(XK_KP_Decimal, false)); // "." has no command
     EXPECT_EQ(ended(), 0);
+    std::istringstream lines(slurp(record));
+    std::vector<int> read;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string word;
+        long long steps = 0;
+        int code = 0;
+        if (words >> word && word == "key" && words >> steps >> code) {
+            read.push_back(code);
+        }
+    }
+    EXPECT_EQ(read, (std::vector<int>{'6', '8', '5', '6', '8', '5', '6', '.'}));
+    std::remove(record.c_str());
 }
 
 // The window carries flyby's icon: a picture of a flight, not a blank.

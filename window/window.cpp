@@ -229,8 +229,6 @@ bool drain() {
             whole |= handle(event);
         }
     });
-    std::uint8_t codes[maxeventcodes];
-    pushcodes(codes, endofevents(win.keyboard, codes));
     return whole;
 }
 
