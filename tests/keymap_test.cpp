@@ -229,3 +229,22 @@ TEST(KeyMap, AltEnterTogglesFullScreenOncePerPress) {
     EXPECT_FALSE(
         isfullscreentoggle(keydown(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, /*repeat=*/true)));
 }
+
+TEST(KeyMap, AKeyIsNamedAsTheUserKnowsIt) {
+    const struct {
+        SDL_Event event;
+        const char *name;
+    } cases[] = {
+        {text("q"), "q"},
+        {text("\xc3\xa4"), "\xc3\xa4"},
+        {keydown(SDLK_F1, SDL_SCANCODE_F1), "F1"},
+        {keydown(SDLK_F2, SDL_SCANCODE_F2, KMOD_LSHIFT), "Shift+F2"},
+        {keydown(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_LSHIFT), "Ctrl+C"},
+        {keydown(SDLK_UP, SDL_SCANCODE_UP, KMOD_RALT), "Alt+Up"},
+        {keydown(SDLK_DELETE, SDL_SCANCODE_KP_PERIOD), "Keypad ."}, // by its place
+        {keydown(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE), "Escape"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(keyname(c.event), c.name);
+    }
+}

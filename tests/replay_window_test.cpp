@@ -51,9 +51,11 @@ class RecordedWindow : public ::testing::Test {
         fs::current_path(home);
         fs::remove_all(dir);
     }
+    // The title without the seed at its end.
     std::string title() const {
         std::string name = commandoutput("xdotool getwindowname " + std::to_string(window));
-        return name.substr(0, name.find('\n'));
+        name = name.substr(0, name.find('\n'));
+        return name.substr(0, name.rfind(" - seed "));
     }
 
     xserver server;

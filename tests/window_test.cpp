@@ -110,7 +110,13 @@ class Window : public ::testing::Test {
     static void xdotool(const std::string &arguments) {
         commandoutput("xdotool " + arguments + " 2>&1");
     }
+    // The title without the seed at its end, which the run's start time sets.
     std::string title() const {
+        const std::string name = fulltitle();
+        const std::size_t seed = name.rfind(" - seed ");
+        return seed == std::string::npos ? name : name.substr(0, seed);
+    }
+    std::string fulltitle() const {
         std::string name = commandoutput("xdotool getwindowname " + std::to_string(window));
         return name.substr(0, name.find('\n'));
     }
@@ -356,7 +362,7 @@ TEST_F(Window, TheTitleSaysWhatASaveOrALoadDid) {
     EXPECT_TRUE(
         waitfor([&] { return title() == std::string("flyby - 10000 steps/s - ") + keyhint; }, 6))
         << "the note stays: " << title();
-    xdotool("key q");
+    xdotool("key Escape");
     EXPECT_EQ(ended(), 0);
     EXPECT_EQ(slurp(errfile), "flyby: cannot load \"nothere\": No such file or directory\n");
 }
@@ -452,6 +458,64 @@ TEST_F(Window, TheWindowHasFlybysIcon) {
 TEST_F(Window, TheCloseButtonEndsTheRun) {
     ASSERT_TRUE(closewindow(window));
     EXPECT_EQ(ended(), 0);
+    EXPECT_EQ(slurp(errfile), "") << "the close button ends quietly";
+}
+
+// A key without a command ends the run with one line that names it and
+// tells how to fly the field again; Escape ends it quietly. The title
+// shows the seed all along.
+TEST_F(Window, AKeyThatEndsTheRunIsNamedWithTheSeed) {
+    const std::string name = fulltitle();
+    const long long seed = std::atoll(name.substr(name.rfind(" - seed ") + 8).c_str());
+    EXPECT_TRUE(seed >= before && seed <= after) << name;
+    xdotool("key F1");
+    EXPECT_EQ(ended(), 0);
+    EXPECT_EQ(slurp(errfile), "flyby: ended by F1 (seed " + std::to_string(seed) +
+                                  ": flyby --clock " + std::to_string(seed) +
+                                  " 5 flies this field again)\n");
+    const struct {
+        std::vector<std::string> options, count;
+        const char *keys; // for xdotool, or "" for keypad . with Num Lock off
+        const char *line;
+    } cases[] = {
+        {{"--clock", "1000"}, {"5"}, "Escape", ""},
+        {{"--clock", "1000"},
+         {"7"},
+         "q",
+         "flyby: ended by q (seed 1000: flyby --clock 1000 7 "
+         "flies this field again)\n"},
+        {{"--clock", "-3"},
+         {},
+         "ctrl+c",
+         "flyby: ended by Ctrl+C (seed -3: flyby --clock -3 "
+         "flies this field again)\n"},
+        {{"--clock", "1000", "--"},
+         {"--3 x"},
+         "Up",
+         "flyby: ended by Up (seed 1000: flyby --clock 1000 -- '--3 x' flies this field again)\n"},
+        {{"--clock", "1000"},
+         {"2"},
+         "",
+         "flyby: ended by Keypad . (seed 1000: flyby --clock 1000 "
+         "2 flies this field again)\n"},
+        // Keys that come before are not the one that ended the run.
+        {{"--clock", "1000"},
+         {"2"},
+         "6 8 Shift+F2",
+         "flyby: ended by Shift+F2 (seed 1000: flyby "
+         "--clock 1000 2 flies this field again)\n"},
+    };
+    for (const auto &c : cases) {
+        launch(c.options, c.count);
+        EXPECT_EQ(fulltitle().substr(fulltitle().rfind(" - ")), " - seed " + c.options[1]);
+        if (*c.keys) {
+            xdotool(std::string("key ") + c.keys);
+        } else {
+            ASSERT_TRUE(presskeypad(XK_KP_Decimal, false));
+        }
+        EXPECT_EQ(ended(), 0) << c.keys;
+        EXPECT_EQ(slurp(errfile), c.line) << c.keys;
+    }
 }
 
 // An interrupt, a termination and the terminal hanging up all end the run

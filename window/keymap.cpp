@@ -2,6 +2,8 @@
 
 #include "screen/driver.h"
 
+#include <SDL2/SDL_keyboard.h>
+
 namespace {
 
 // The keys without a character, by the DOS key they stand for.
@@ -189,4 +191,27 @@ int repeatcodes(const keyboardstate &state, std::uint8_t codes[maxeventcodes]) {
 bool isfullscreentoggle(const SDL_Event &event) {
     return event.type == SDL_KEYDOWN && !event.key.repeat && (event.key.keysym.mod & KMOD_ALT) &&
            (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER);
+}
+
+std::string keyname(const SDL_Event &event) {
+    if (event.type == SDL_TEXTINPUT) {
+        return event.text.text;
+    }
+    if (event.type != SDL_KEYDOWN) {
+        return "";
+    }
+    const SDL_Keysym &key = event.key.keysym;
+    std::string name;
+    if (key.mod & KMOD_CTRL) {
+        name += "Ctrl+";
+    }
+    if (key.mod & KMOD_ALT) {
+        name += "Alt+";
+    }
+    // Shift is named only where it changed a key without a character.
+    if ((key.mod & KMOD_SHIFT) && !(key.mod & (KMOD_CTRL | KMOD_ALT))) {
+        name += "Shift+";
+    }
+    const char *place = SDL_GetScancodeName(key.scancode);
+    return name + (place && *place ? place : "a key");
 }

@@ -7,6 +7,7 @@
 #include <SDL2/SDL_events.h>
 
 #include <cstdint>
+#include <string>
 
 // The most codes one event can give: a text event carries a few characters
 // (a composed input), a key event two (0 and a scan code).
@@ -41,6 +42,11 @@ int doskeys(keyboardstate &state, const SDL_Event &event, std::uint8_t codes[max
 // The codes one typematic repeat of the held key gives (none when the key
 // gave none, or none is held).
 int repeatcodes(const keyboardstate &state, std::uint8_t codes[maxeventcodes]);
+
+// The name of the key an event that gave codes stands for, for the user
+// ("F1", "q", "Keypad .", "Ctrl+C"): a character by itself, other keys by
+// their place on the keyboard with the modifiers that changed their code.
+std::string keyname(const SDL_Event &event);
 
 // Alt+Enter: the window toggles full screen, and the key is not delivered.
 bool isfullscreentoggle(const SDL_Event &event);

@@ -6,6 +6,7 @@
 #include "screen/driver.h"
 #include "window/window.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -123,6 +124,46 @@ bool parse(int argc, char **argv, options &o, std::string &error) {
     return true;
 }
 
+// A word as the shell reads it back: quoted when it holds anything but
+// the characters a planet count or a plain file name is made of.
+std::string shellword(const std::string &word) {
+    bool plain = !word.empty();
+    for (const char c : word) {
+        plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || std::strchr("+-./_=,", c));
+    }
+    if (plain) {
+        return word;
+    }
+    std::string quoted = "'";
+    for (const char c : word) {
+        if (c == '\'') {
+            quoted.append("'\\''");
+        } else {
+            quoted.push_back(c);
+        }
+    }
+    quoted.push_back('\'');
+    return quoted;
+}
+
+// The command line that flies this run's field again from its seed.
+std::string flyagain(long long clock, const std::vector<std::string> &args) {
+    std::string line = "flyby --clock ";
+    line.append(std::to_string(clock));
+    std::string words;
+    bool optionlike = false; // "--x" as a count: only after "--"
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        words.push_back(' ');
+        words.append(shellword(args[i]));
+        optionlike = optionlike || args[i].rfind("--", 0) == 0;
+    }
+    if (optionlike) {
+        line.append(" --");
+    }
+    line.append(words);
+    return line;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -156,6 +197,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "flyby: %s\n", error.c_str());
         return status;
     }
+    // The field's seed: the clock given or now, or the recording's.
+    const long long clock = o.files.replay ? o.files.log.clock : o.clock;
+    o.window.seed = clock;
     if (!openwindow(error, o.window)) {
         std::fprintf(stderr, "flyby: %s\n", error.c_str());
         return 1;
@@ -167,6 +211,13 @@ int main(int argc, char **argv) {
     if (const char *failure = windowfailure()) {
         std::fprintf(stderr, "flyby: %s\n", failure);
         return 1;
+    }
+    // A key without a command ends the run as it always did, but a user who
+    // pressed it by mistake learns which it was and how to get the field back.
+    const std::string key = windowendkey();
+    if (status == 0 && !key.empty()) {
+        std::fprintf(stderr, "flyby: ended by %s (seed %lld: %s flies this field again)\n",
+                     key.c_str(), clock, flyagain(clock, o.files.args).c_str());
     }
     return status;
 }

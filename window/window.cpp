@@ -45,6 +45,11 @@ struct windowstate {
     double nextframe;
     bool pendingwhole; // a whole frame is owed from a look that had to skip it
     windowcounts counts;
+    // The key each code in the key buffer came from, by its place there,
+    // and the code, so a code the replay put there is not named by it.
+    char names[keybuffersize][32];
+    std::uint8_t namedcodes[keybuffersize];
+    char heldname[32]; // the key the typematic repeats
 };
 
 windowstate win;
@@ -55,8 +60,8 @@ double seconds() {
 }
 
 // The pace, then the note of the latest save or load while it lasts, else
-// the keys. Plain ASCII: a title outside it reaches some window managers
-// only when the program runs in a UTF-8 locale.
+// the keys, then the seed that flies the field again. Plain ASCII: a title outside it reaches some
+// window managers only when the program runs in a UTF-8 locale.
 void settitle() {
     char pace[32];
     if (win.pace.pace > 0) {
@@ -64,9 +69,13 @@ void settitle() {
     } else {
         std::snprintf(pace, sizeof pace, "unpaced");
     }
+    char seed[40] = "";
+    if (win.options.seed) {
+        std::snprintf(seed, sizeof seed, " - seed %lld", *win.options.seed);
+    }
     char title[256];
-    std::snprintf(title, sizeof title, "flyby - %s - %s", pace,
-                  win.status[0] ? win.status : keyhint);
+    std::snprintf(title, sizeof title, "flyby - %s - %s%s", pace,
+                  win.status[0] ? win.status : keyhint, seed);
     for (char *c = title; *c; ++c) {
         if (static_cast<unsigned char>(*c) < 32 || static_cast<unsigned char>(*c) > 126) {
             *c = '?';
@@ -119,8 +128,12 @@ void frame(bool whole, double now, bool wait = false) {
     }
 }
 
-void pushcodes(const std::uint8_t *codes, int count) {
+void pushcodes(const std::uint8_t *codes, int count, const char *name) {
     for (int i = 0; i < count && !runclosed(); ++i) {
+        if (keybufferroom()) {
+            std::snprintf(win.names[keyqueue.tail], sizeof win.names[0], "%s", name);
+            win.namedcodes[keyqueue.tail] = codes[i];
+        }
         pushkey(codes[i]);
     }
 }
@@ -176,7 +189,11 @@ bool handle(const SDL_Event &event) {
     }
     const SDL_Scancode held = win.keyboard.held;
     std::uint8_t codes[maxeventcodes];
-    pushcodes(codes, doskeys(win.keyboard, event, codes));
+    const int count = doskeys(win.keyboard, event, codes);
+    if (count > 0) {
+        std::snprintf(win.heldname, sizeof win.heldname, "%s", keyname(event).c_str());
+        pushcodes(codes, count, win.heldname);
+    }
     if (win.keyboard.held != held || (event.type == SDL_KEYDOWN && !event.key.repeat)) {
         win.nextrepeat = seconds() + typematicdelay;
     }
@@ -189,7 +206,7 @@ void typematic(double now) {
         return;
     }
     std::uint8_t codes[maxeventcodes];
-    pushcodes(codes, repeatcodes(win.keyboard, codes));
+    pushcodes(codes, repeatcodes(win.keyboard, codes), win.heldname);
     win.nextrepeat += 1 / typematicrate;
     if (win.nextrepeat <= now) {
         win.nextrepeat = now + 1 / typematicrate;
@@ -393,6 +410,21 @@ const screendriver *windowdriver() {
 
 const char *windowfailure() {
     return windowfault();
+}
+
+std::string windowendkey() {
+    if (runclosed()) {
+        return ""; // the close button, a signal
+    }
+    const unsigned last = (keyqueue.head + keybuffersize - 1) % keybuffersize;
+    const std::uint8_t code = keyqueue.code[last];
+    if (code == 27) {
+        return ""; // Escape: the usual way out
+    }
+    if (win.namedcodes[last] == code && win.names[last][0]) {
+        return win.names[last];
+    }
+    return "key code " + std::to_string(code);
 }
 
 const windowcounts &windowactivity() {
