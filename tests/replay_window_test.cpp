@@ -80,6 +80,7 @@ TEST_F(RecordedWindow, ReplaysHeadlessToTheSameTraceAndPicture) {
     ASSERT_NE(window, 0u) << "no flyby window showed";
     const std::string id = std::to_string(window);
     xdotool("windowfocus --sync " + id);
+    xdotool("mousemove --sync --window " + id + " 100 100"); // for the clicks
     pause(200);
 
     for (const char *key : {"6", "8", "5", "space", "Return", "s"}) {
@@ -88,6 +89,12 @@ TEST_F(RecordedWindow, ReplaysHeadlessToTheSameTraceAndPicture) {
     }
     ASSERT_TRUE(presskeypad(XK_KP_9, true));
     pause(150);
+    // The overlay off and on, and the help card over the flight: none of it
+    // is in the trace or the picture.
+    for (const char *control : {"key Scroll_Lock", "click 3", "click 3", "key Scroll_Lock"}) {
+        xdotool(control);
+        pause(100);
+    }
     xdotool("key l");
     pause(200);
     xdotool("key l a i x BackSpace d Return");
@@ -132,22 +139,27 @@ TEST_F(RecordedWindow, ReplaysHeadlessToTheSameTraceAndPicture) {
     ASSERT_FALSE(printed.empty()) << "Print Screen wrote no picture";
     EXPECT_TRUE(slurp(printed) == slurp(dir / "headless.png"));
 
-    // And the window showed it, pixel for pixel at its scale.
+    // And the window showed it, pixel for pixel at its scale, but for the
+    // overlay drawn over it: the note of the Print Screen along the bottom,
+    // and the arrow at the edge that points at the probe, off the picture.
     const rgbimage image = decodepng((dir / "headless.png").string());
     ASSERT_EQ(image.width, 640u);
     ASSERT_GE(shot.width, 640);
     const int scale = std::max(1, std::min(shot.width / 640, shot.height / 480));
     const int left = (shot.width - 640 * scale) / 2, top = (shot.height - 480 * scale) / 2;
-    int differ = 0, lit = 0;
+    int differ = 0, overlaid = 0, lit = 0;
     for (int y = 0; y < 480; ++y) {
         for (int x = 0; x < 640; ++x) {
             const png_byte *p = &image.pixels[(static_cast<std::size_t>(y) * 640 + x) * 3];
             const std::uint32_t want = std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
-            differ += shot.at(left + x * scale, top + y * scale) != want;
+            const bool shows = shot.at(left + x * scale, top + y * scale) == want;
+            const bool overlay = y >= 480 - 40 || x < 32 || x >= 640 - 32 || y < 32;
+            (overlay ? overlaid : differ) += !shows;
             lit += want != 0;
         }
     }
     EXPECT_EQ(differ, 0);
+    EXPECT_GT(overlaid, 100) << "the overlay shows";
     EXPECT_GT(lit, 300) << "the prompt and the trails after the load show";
 
     // The window replays it too, at the recorded pace (so it takes as long

@@ -200,6 +200,72 @@ class Window : public ::testing::Test {
         xdotool("key q");
         EXPECT_EQ(ended(), 0);
     }
+    // Pixels of the picture in the screenshot that show one of colours,
+    // counted in raster pixels, in rows [y0, y1) of the raster.
+    static int countcolours(const screenshot &shot, std::initializer_list<int> colours, int y0 = 0,
+                            int y1 = screenheight) {
+        const placement at(shot);
+        int count = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = 0; x < screenwidth; ++x) {
+                const std::uint32_t shown = shot.at(at.left + x * at.scale, at.top + y * at.scale);
+                for (const int c : colours) {
+                    count += shown == rgbof(c);
+                }
+            }
+        }
+        return count;
+    }
+    // The overlay in full screen, where the title cannot be seen: the note
+    // of a save along the bottom, the help card, the probe marker.
+    void overlayinfullscreen() {
+        xdotool("key q");
+        EXPECT_EQ(ended(), 0);
+        launch({"--fullscreen", "--pace", "100", "--clock", "1000"});
+        screenshot shot;
+        ASSERT_TRUE(waitfor(
+            [&] {
+                shot = takescreenshot(window);
+                return shot.width == 1600 && countcolours(shot, {planetcolour}) > 100;
+            },
+            3))
+            << "not full screen: " << shot.width;
+        const int bottom = countcolours(shot, {15}, screenheight - 20);
+        xdotool("key s");
+        EXPECT_TRUE(waitfor(
+            [&] {
+                return countcolours(takescreenshot(window), {15}, screenheight - 20) > bottom + 100;
+            },
+            2))
+            << "no note of the save along the bottom";
+        // Above the notes, whose text changes with Scroll Lock's own.
+        const int markerpixels = countcolours(takescreenshot(window), {15, 14}, 0, 440);
+        xdotool("key Scroll_Lock");
+        EXPECT_TRUE(waitfor(
+            [&] {
+                return countcolours(takescreenshot(window), {15, 14}, 0, 440) < markerpixels - 60;
+            },
+            2))
+            << "Scroll Lock did not take the marker away";
+        xdotool("click 3");
+        EXPECT_TRUE(waitfor(
+            [&] {
+                // The card's frame and its text, in the middle rows.
+                const screenshot card = takescreenshot(window);
+                return countcolours(card, {7}, 100, 380) > 1000 &&
+                       countcolours(card, {15}, 100, 380) > 2000;
+            },
+            2))
+            << "no help card";
+        xdotool("click 3");
+        EXPECT_TRUE(
+            waitfor([&] { return countcolours(takescreenshot(window), {7}, 100, 380) < 100; }, 2))
+            << "the card stays";
+        ASSERT_TRUE(stillflying()) << "a mouse button or Scroll Lock ended the run";
+        xdotool("key Escape");
+        EXPECT_EQ(ended(), 0);
+        std::remove((directory + "orbisavA").c_str());
+    }
     bool stillflying() const { return waitpid(flyby, nullptr, WNOHANG) == 0; }
     // True when flyby is still running after seconds: what a crash would
     // have ended by then.
@@ -582,6 +648,14 @@ class ManagedWindow : public Window {
 
 TEST_F(ManagedWindow, FullScreenAndBackShowTheWholePicture) {
     fullscreenandback();
+}
+
+TEST_F(Window, TheOverlayShowsInFullScreen) {
+    overlayinfullscreen();
+}
+
+TEST_F(ManagedWindow, TheOverlayShowsInFullScreen) {
+    overlayinfullscreen();
 }
 
 TEST_F(Window, AHangupEndsTheRun) {

@@ -4,6 +4,7 @@
 #include "run/endsignal.h"
 #include "run/runfiles.h"
 #include "screen/driver.h"
+#include "sim/planetcount.h"
 #include "window/window.h"
 
 #include <cctype>
@@ -200,6 +201,14 @@ int main(int argc, char **argv) {
     // The field's seed: the clock given or now, or the recording's.
     const long long clock = o.files.replay ? o.files.log.clock : o.clock;
     o.window.seed = clock;
+    o.window.again = flyagain(clock, o.files.args);
+    {
+        std::vector<const char *> words;
+        for (const std::string &arg : o.files.args) {
+            words.push_back(arg.c_str());
+        }
+        o.window.planets = readplanetcount(static_cast<int>(words.size()), words.data());
+    }
     if (!openwindow(error, o.window)) {
         std::fprintf(stderr, "flyby: %s\n", error.c_str());
         return 1;
@@ -217,7 +226,7 @@ int main(int argc, char **argv) {
     const std::string key = windowendkey();
     if (status == 0 && !key.empty()) {
         std::fprintf(stderr, "flyby: ended by %s (seed %lld: %s flies this field again)\n",
-                     key.c_str(), clock, flyagain(clock, o.files.args).c_str());
+                     key.c_str(), clock, o.window.again.c_str());
     }
     return status;
 }

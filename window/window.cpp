@@ -2,21 +2,28 @@
 
 #include "run/pace.h"
 #include "screen/driver.h"
+#include "screen/overlay.h"
 #include "window/activity.h"
 #include "window/faults.h"
 #include "window/frame.h"
 #include "window/fullscreen.h"
+#include "window/helpcard.h"
 #include "window/keymap.h"
 #include "window/presenter.h"
 #include "window/printscreen.h"
 
 #include <SDL2/SDL.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -39,7 +46,9 @@ struct windowstate {
     pacer pace;
     char status[128];   // the note in the title, or empty
     double statusuntil; // when it goes
-    bool hidden;        // minimised or unmapped: nothing to draw on
+    char note[128];     // the note over the picture: the title's, or one of its own
+    double noteuntil;
+    bool hidden; // minimised or unmapped: nothing to draw on
     keyboardstate keyboard;
     double nextrepeat; // when the held key repeats next
     double nextframe;
@@ -50,6 +59,8 @@ struct windowstate {
     char names[keybuffersize][32];
     std::uint8_t namedcodes[keybuffersize];
     char heldname[32]; // the key the typematic repeats
+    bool nomarker;     // the probe marker is off (Scroll Lock)
+    bool help;         // the help card shows (the right mouse button)
 };
 
 windowstate win;
@@ -86,9 +97,16 @@ void settitle() {
     }
 }
 
+// A note over the picture only, where the title says it already.
+void overlaynote(const char *text) {
+    std::snprintf(win.note, sizeof win.note, "%s", text);
+    win.noteuntil = seconds() + statustime;
+}
+
 void statusnote(const char *text) {
     std::snprintf(win.status, sizeof win.status, "%s", text);
     win.statusuntil = seconds() + statustime;
+    overlaynote(text);
     settitle();
 }
 
@@ -98,6 +116,40 @@ void expirestatus(double now) {
         win.status[0] = '\0';
         settitle();
     }
+}
+
+// How long the marker shows in each of its two colours.
+constexpr double blinktime = 0.4;
+
+std::vector<std::string> card() {
+    char dir[4096];
+    return helpcard({win.pace.pace, win.options.seed, win.options.again, win.options.planets,
+                     getcwd(dir, sizeof dir) ? dir : "the current directory"});
+}
+
+// The picture as the window shows it: the raster with the overlay drawn on
+// a copy, so the raster stays as the program drew it.
+const rasterpixels &presented(double now) {
+    static rasterpixels picture;
+    std::memcpy(picture, raster(), sizeof picture);
+    overlayview view{};
+    view.marker = !win.nomarker && newesttrailpixel(view.probex, view.probey);
+    view.blink = std::fmod(now, 2 * blinktime) >= blinktime;
+    if (win.note[0] && now < win.noteuntil) {
+        view.lines[view.linecount++] = win.note;
+    }
+    std::vector<std::string> lines;
+    std::vector<const char *> text;
+    if (win.help) {
+        lines = card();
+        for (const std::string &line : lines) {
+            text.push_back(line.c_str());
+        }
+        view.card = text.data();
+        view.cardlines = static_cast<int>(text.size());
+    }
+    drawoverlay(picture, view);
+    return picture;
 }
 
 // A frame is due. While the last one is still being sent, the flight goes
@@ -119,7 +171,7 @@ void frame(bool whole, double now, bool wait = false) {
     whole |= win.pendingwhole;
     win.pendingwhole = false;
     ++win.counts.frames;
-    guarded([&] { win.counts.updates += showframe(win.window, whole); });
+    guarded([&] { win.counts.updates += showframe(win.window, presented(now), whole); });
     // On a fixed beat, so late looks do not slow the frame rate down; after
     // a stall the beat starts again from now.
     win.nextframe += 1 / framerate;
@@ -169,11 +221,30 @@ bool handle(const SDL_Event &event) {
             event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
         if (away != 0 && changepace(win.pace, away < 0, seconds())) {
             settitle();
+            char note[64];
+            if (win.pace.pace > 0) {
+                std::snprintf(note, sizeof note, "pace %lld steps/s", win.pace.pace);
+            } else {
+                std::snprintf(note, sizeof note, "unpaced: as fast as the machine goes");
+            }
+            overlaynote(note);
         }
         return false;
     }
     default:
         break;
+    }
+    if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_RIGHT) {
+        win.help = !win.help;
+        return false;
+    }
+    if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_SCROLLLOCK) {
+        if (!event.key.repeat) {
+            win.nomarker = !win.nomarker;
+            statusnote(win.nomarker ? "probe marker off (Scroll Lock)"
+                                    : "probe marker on (Scroll Lock)");
+        }
+        return false; // no key code, as on DOS
     }
     if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_PRINTSCREEN) {
         if (!event.key.repeat) {
@@ -305,6 +376,8 @@ void waitkey(bool /*inlinput*/) {
             ++win.counts.looks;
             whole |= drain();
             frame(whole, seconds(), true);
+        } else if (!connectionlost()) {
+            frame(false, seconds(), true); // the overlay's blink, a note that went
         }
         typematic(seconds());
         expirestatus(seconds());

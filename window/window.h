@@ -15,6 +15,8 @@ struct windowoptions {
     bool fullscreen = false;
     int scale = 0;                 // 0: 2 where the desktop has room for it, else 1
     std::optional<long long> seed; // the --clock value that flies this field again
+    std::string again;             // the command line that does
+    int planets = 5;               // for the help card
 };
 
 // Opens the window (still hidden: initgraph shows it). False with the
