@@ -506,6 +506,46 @@ TEST_F(Window, TheKeypadGivesItsDigitsWhateverNumLockSays) {
     std::remove(record.c_str());
 }
 
+// The Pause key and the middle button stop the flight until the next key,
+// which the run does not read; the recording keeps the pause as time
+// between two keys with few steps between them.
+TEST_F(Window, PauseStopsTheFlightUntilTheNextKey) {
+    waitexit(flyby, 0);
+    for (const char *pause : {"key Pause", "click 2"}) {
+        const std::string record = directory + "paused.replay";
+        launch({"--record", record, "--pace", "1000"});
+        xdotool("key 6");
+        xdotool(pause);
+        EXPECT_TRUE(waitfor([&] { return title().find("paused") != std::string::npos; }, 2))
+            << pause << ": " << title();
+        usleep(1500 * 1000);
+        xdotool("key 8"); // goes on, and is not read
+        EXPECT_TRUE(waitfor([&] { return title().find("going on") != std::string::npos; }, 2))
+            << pause << ": " << title();
+        xdotool("key 4");
+        ASSERT_TRUE(stillflying()) << pause;
+        xdotool("key Escape");
+        EXPECT_EQ(ended(), 0) << pause;
+        std::istringstream lines(slurp(record));
+        std::vector<std::vector<long long>> keys; // steps, code, ms
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string word;
+            long long steps = 0, code = 0, ms = 0;
+            if (words >> word && word == "key" && words >> steps >> code >> ms) {
+                keys.push_back({steps, code, ms});
+            }
+        }
+        ASSERT_EQ(keys.size(), 3u) << pause << ": " << slurp(record);
+        EXPECT_EQ(keys[1][1], '4') << pause;
+        EXPECT_EQ(keys[2][1], 27) << pause;
+        const long long ms = keys[1][2] - keys[0][2];
+        EXPECT_GE(ms, 1500) << pause;
+        EXPECT_LT(keys[1][0], ms - 1000) << pause << ": steps ran through the pause";
+        std::remove(record.c_str());
+    }
+}
+
 // The window carries flyby's icon: a picture of a flight, not a blank.
 TEST_F(Window, TheWindowHasFlybysIcon) {
     const iconimage icon = windowicon(window);

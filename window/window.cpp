@@ -61,6 +61,7 @@ struct windowstate {
     char heldname[32]; // the key the typematic repeats
     bool nomarker;     // the probe marker is off (Scroll Lock)
     bool help;         // the help card shows (the right mouse button)
+    bool paused;       // the Pause key or the middle button: no flight until a key
 };
 
 windowstate win;
@@ -118,6 +119,8 @@ void expirestatus(double now) {
     }
 }
 
+constexpr const char *pausednote = "paused: the next key goes on, and is not read";
+
 // How long the marker shows in each of its two colours.
 constexpr double blinktime = 0.4;
 
@@ -135,7 +138,11 @@ const rasterpixels &presented(double now) {
     overlayview view{};
     view.marker = !win.nomarker && newesttrailpixel(view.probex, view.probey);
     view.blink = std::fmod(now, 2 * blinktime) >= blinktime;
-    if (win.note[0] && now < win.noteuntil) {
+    if (win.paused) {
+        view.lines[view.linecount++] = pausednote;
+    }
+    if (win.note[0] && now < win.noteuntil &&
+        !(win.paused && std::strcmp(win.note, pausednote) == 0)) {
         view.lines[view.linecount++] = win.note;
     }
     std::vector<std::string> lines;
@@ -238,6 +245,16 @@ bool handle(const SDL_Event &event) {
         win.help = !win.help;
         return false;
     }
+    // As a DOS PC's keyboard handler paused: until the next key, which it
+    // then kept from the program.
+    if ((event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_MIDDLE) ||
+        (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_PAUSE)) {
+        if (event.type == SDL_MOUSEBUTTONDOWN || !event.key.repeat) {
+            win.paused = !win.paused;
+            statusnote(win.paused ? pausednote : "going on");
+        }
+        return false;
+    }
     if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_SCROLLLOCK) {
         if (!event.key.repeat) {
             win.nomarker = !win.nomarker;
@@ -261,7 +278,11 @@ bool handle(const SDL_Event &event) {
     const SDL_Scancode held = win.keyboard.held;
     std::uint8_t codes[maxeventcodes];
     const int count = doskeys(win.keyboard, event, codes);
-    if (count > 0) {
+    if (count > 0 && win.paused) {
+        win.paused = false; // the key that ends a pause is not read, nor repeated
+        win.keyboard.heldcount = 0;
+        statusnote("going on");
+    } else if (count > 0) {
         std::snprintf(win.heldname, sizeof win.heldname, "%s", keyname(event).c_str());
         pushcodes(codes, count, win.heldname);
     }
@@ -336,34 +357,15 @@ void openshown() {
     frame(true, now, true);
 }
 
-// The key-test countdown ran out: look at the events, draw a frame when one
-// is due, and hand out key tests until the next look.
-void poll() {
-    // While a frame is still being sent, the events wait for the next look.
-    if (presenterready(false)) {
-        const bool whole = drain();
-        const double now = seconds();
-        if (whole || now >= win.nextframe) {
-            frame(whole, now);
-        }
-    }
-    const double now = seconds();
-    typematic(now);
-    expirestatus(now);
-    double sleepuntil = now;
-    setpollcountdown(nextcountdown(win.pace, now, sleepuntil));
-    if (sleepuntil > now) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(sleepuntil - now));
-    }
-}
-
-void waitkey(bool /*inlinput*/) {
+// Waits on the window's events while more() holds and the run goes on,
+// drawing the frames they call for.
+template <typename condition> void waitwhile(condition more) {
     presenterready(true);
     bool whole = drain();
     frame(whole, seconds(), true); // show what was drawn before the wait
     typematic(seconds());
     SDL_Event event;
-    while (!keybuffered() && !runclosed() && !endedfromoutside()) {
+    while (more() && !runclosed() && !endedfromoutside()) {
         presenterready(true);
         bool got = false;
         guarded([&] {
@@ -383,6 +385,34 @@ void waitkey(bool /*inlinput*/) {
         expirestatus(seconds());
     }
     restartpace(win.pace, seconds());
+}
+
+// The key-test countdown ran out: look at the events, draw a frame when one
+// is due, and hand out key tests until the next look.
+void poll() {
+    // While a frame is still being sent, the events wait for the next look.
+    if (presenterready(false)) {
+        const bool whole = drain();
+        const double now = seconds();
+        if (whole || now >= win.nextframe) {
+            frame(whole, now);
+        }
+    }
+    if (win.paused) { // no flight steps until a key
+        waitwhile([] { return win.paused; });
+    }
+    const double now = seconds();
+    typematic(now);
+    expirestatus(now);
+    double sleepuntil = now;
+    setpollcountdown(nextcountdown(win.pace, now, sleepuntil));
+    if (sleepuntil > now) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(sleepuntil - now));
+    }
+}
+
+void waitkey(bool /*inlinput*/) {
+    waitwhile([] { return !keybuffered(); });
 }
 
 void closewindow() {
