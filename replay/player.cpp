@@ -32,7 +32,9 @@ struct replayplayer {
     long long lastms;   // time of the latest timed event played
     bool diverged;
     clocktype::time_point start;
-    double notedms; // when the live driver was last told that the replay plays
+    double notedms;  // when the live driver was last told that the replay plays
+    bool holdend;    // the last event ended the recorded run: the run goes on live instead
+    bool servedsave; // the latest save came from the log: its note says no file was written
 };
 
 replayplayer player;
@@ -186,6 +188,11 @@ void pollreplay() {
         player.armed = true;
     }
     if (player.owed == 0) {
+        if (player.holdend && player.next + 1 == player.log->events.size()) {
+            advance(); // the end of the recorded run is not played
+            setpollcountdown(1);
+            return;
+        }
         if (e.what == kind::key) {
             pushkey(e.code);
         } else {
@@ -249,6 +256,11 @@ void waitreplay(bool inlinput) {
         diverge("close");
         return;
     }
+    if (player.holdend && player.next + 1 == player.log->events.size()) {
+        advance(); // the line goes on live, where the recorded run was closed
+        player.live->waitkey(inlinput);
+        return;
+    }
     const long long steps = current().steps;
     advance();
     closerun();
@@ -265,9 +277,20 @@ void closereplay() {
     player.live->close();
 }
 
-// The run's own notes (a save, a load) show as they would live.
+// The run's own notes (a save, a load) show as they would live, but a
+// save the log served wrote nothing, and its note says so.
 void statusreplay(const char *text) {
-    notelive(text);
+    if (!player.servedsave) {
+        notelive(text);
+        return;
+    }
+    player.servedsave = false;
+    constexpr const char saved[] = "saved ";
+    const std::string note =
+        std::strncmp(text, saved, sizeof saved - 1) == 0
+            ? "replayed save " + std::string(text + sizeof saved - 1) + " (no file written)"
+            : "replayed: " + std::string(text);
+    notelive(note.c_str());
 }
 
 bool loadreplay(const char *name, unsigned char *bytes, std::size_t capacity, std::size_t &size,
@@ -308,6 +331,7 @@ bool savereplay(const char *name, int &error, bool &saved) {
     }
     error = e.error;
     saved = e.error == 0;
+    player.servedsave = true;
     advance();
     return true;
 }
@@ -330,4 +354,29 @@ const screendriver *replaydriver(const replaylog &log, const std::string &name,
 
 bool replaydiverged() {
     return player.diverged;
+}
+
+void holdreplayend() {
+    player.holdend = true;
+}
+
+void followlivepace() {
+    if (player.pace == replaypace::recorded) {
+        player.pace = replaypace::live;
+    }
+}
+
+bool replayprogress(std::size_t &played, std::size_t &total) {
+    if (!player.log || !playing()) {
+        return false;
+    }
+    played = total = 0;
+    const std::vector<replayevent> &events = player.log->events;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        if (events[i].what == kind::key) {
+            ++total;
+            played += i < player.next;
+        }
+    }
+    return true;
 }

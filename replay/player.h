@@ -5,6 +5,7 @@
 
 #include "replay/replayfile.h"
 
+#include <cstddef>
 #include <string>
 
 struct screendriver;
@@ -24,3 +25,15 @@ const screendriver *replaydriver(const replaylog &log, const std::string &name,
 // recording can ask for keys or files where the run has none); the message
 // has been written to stderr and the run was ended.
 bool replaydiverged();
+
+// The log's last event ended the recorded run (a key without a command, a
+// close): the replay plays up to it, not it, and the run goes on live.
+void holdreplayend();
+
+// The user changed the pace during a replay at the recorded pace: from now
+// on it plays at the live driver's.
+void followlivepace();
+
+// While the replay plays: its keys played so far and in all. False once
+// it has played.
+bool replayprogress(std::size_t &played, std::size_t &total);

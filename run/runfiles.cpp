@@ -1,12 +1,14 @@
 // What --record, --replay and --trace do around a window run. A replay
-// plays in the window at the pace it was recorded at (or at --pace), then
-// the keyboard is live; a recording can be made of a replay too, and holds it all.
+// plays in the window at the pace it was recorded at (or at --pace) up to
+// the key or close that ended the recorded run, then the keyboard is live; a
+// recording can be made of a replay too, and holds it all.
 #include "run/runfiles.h"
 
 #include "files/outfile.h"
 #include "replay/player.h"
 #include "replay/recorder.h"
 #include "screen/driver.h"
+#include "sim/keytable.h"
 #include "sim/runloop.h"
 
 #include <cerrno>
@@ -63,6 +65,14 @@ int runwithfiles(simstate &s, const runfiles &files, const screendriver *window,
     if (files.replay) {
         now = static_cast<std::time_t>(files.log.clock);
         driver = replaydriver(files.log, *files.replay, window, pace);
+        // The viewer sees the recorded run's last picture, and flies on from it.
+        if (!files.log.events.empty()) {
+            const replayevent &last = files.log.events.back();
+            if (last.what == replayevent::kind::close ||
+                (last.what == replayevent::kind::key && !lookupkey(last.code))) {
+                holdreplayend();
+            }
+        }
     }
     outfile trace; // as flyby-headless writes it: the old file stands until the run ends
     if (files.trace) {

@@ -163,23 +163,97 @@ TEST_F(RecordedWindow, ReplaysHeadlessToTheSameTraceAndPicture) {
     EXPECT_GT(lit, 300) << "the prompt and the trails after the load show";
 
     // The window replays it too, at the recorded pace (so it takes as long
-    // as the recording did up to its last key), to the same trace; that key
-    // ends it.
+    // as the recording did up to its last key), to the same trace, up to the
+    // key that ended the recorded run: that key is not played, the picture
+    // stays, and the keyboard is live. Its save wrote nothing, and says so.
     const std::string recorded = slurp(dir / "run.replay");
     const std::string lastkey = recorded.substr(recorded.rfind("\nkey ") + 1);
     const double lastms = std::stod(lastkey.substr(lastkey.rfind(' ') + 1));
     const auto start = std::chrono::steady_clock::now();
     flyby = startprogram({FLYBY_BINARY, "--replay", "run.replay", "--trace", "replayed.trace"});
     ASSERT_GT(flyby, 0);
-    ASSERT_NE(findwindow("flyby"), 0u) << "no window for the replay";
-    const std::optional<int> replayed = waitexit(flyby, 30);
+    window = findwindow("flyby");
+    ASSERT_NE(window, 0u) << "no window for the replay";
+    EXPECT_TRUE(waitfor(
+        [&] {
+            return title().find("replayed save orbisavA (no file written)") != std::string::npos;
+        },
+        10))
+        << title();
+    EXPECT_TRUE(waitfor(
+        [&] {
+            return title().find("the replay has played: the keyboard is live") != std::string::npos;
+        },
+        30))
+        << title();
     const double took =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(took, lastms * 0.9) << "played faster than recorded";
+    pause(300);
+    ASSERT_TRUE(waitpid(flyby, nullptr, WNOHANG) == 0) << "the recorded end ended the replay";
+    xdotool("windowfocus --sync " + std::to_string(window));
+    xdotool("key Escape");
+    const std::optional<int> replayed = waitexit(flyby, 5);
     flyby = -1;
     ASSERT_EQ(replayed, 0);
-    EXPECT_GE(took, lastms * 0.9) << "played faster than recorded";
-    EXPECT_TRUE(slurp(dir / "replayed.trace") == windowtrace) << "the window replay differs";
+    const std::string end = "closegraph\nrestorecrtmode\n";
+    const std::string played = windowtrace.substr(0, windowtrace.size() - end.size());
+    const std::string live = slurp(dir / "replayed.trace");
+    EXPECT_TRUE(live.compare(0, played.size(), played) == 0) << "the window replay differs";
+    EXPECT_GT(live.size(), played.size() + end.size()) << "no live flight after the replay";
     EXPECT_FALSE(fs::exists(dir / "orbisavA"));
+}
+
+// A run ended with the close button replays up to the close, not through
+// it; the wheel sets the pace the replay plays at.
+TEST_F(RecordedWindow, AClosedRunReplaysUpToTheCloseAtTheWheelsPace) {
+    flyby = startprogram({FLYBY_BINARY, "--pace", "10000", "--record", "closed.replay", "--trace",
+                          "recorded.trace", "5"});
+    ASSERT_GT(flyby, 0);
+    window = findwindow("flyby");
+    ASSERT_NE(window, 0u) << "no flyby window showed";
+    xdotool("windowfocus --sync " + std::to_string(window));
+    pause(300);
+    xdotool("key 6");
+    pause(1500);
+    xdotool("key 8");
+    pause(300);
+    ASSERT_TRUE(closewindow(window));
+    ASSERT_EQ(waitexit(flyby, 5), 0);
+    const std::string recorded = slurp(dir / "closed.replay");
+    ASSERT_NE(recorded.find("\nclose "), std::string::npos) << recorded;
+
+    const auto start = std::chrono::steady_clock::now();
+    flyby = startprogram({FLYBY_BINARY, "--replay", "closed.replay", "--trace", "replayed.trace"},
+                         "stderr.txt");
+    ASSERT_GT(flyby, 0);
+    window = findwindow("flyby");
+    ASSERT_NE(window, 0u) << "no window for the replay";
+    const std::string id = std::to_string(window);
+    xdotool("mousemove --sync --window " + id + " 100 100");
+    xdotool("click 4"); // faster: 100000 steps a second
+    EXPECT_TRUE(waitfor(
+        [&] {
+            return title().find("the replay has played: the keyboard is live") != std::string::npos;
+        },
+        10))
+        << title();
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(took, 1.5) << "the wheel did not speed the replay up";
+    pause(300);
+    ASSERT_TRUE(waitpid(flyby, nullptr, WNOHANG) == 0) << "the recorded close closed the replay";
+    xdotool("windowfocus --sync " + id);
+    xdotool("key Escape");
+    ASSERT_EQ(waitexit(flyby, 5), 0);
+    flyby = -1;
+    EXPECT_EQ(slurp(dir / "stderr.txt"), "");
+    const std::string end = "closegraph\nrestorecrtmode\n";
+    const std::string windowtrace = slurp(dir / "recorded.trace");
+    const std::string played = windowtrace.substr(0, windowtrace.size() - end.size());
+    const std::string live = slurp(dir / "replayed.trace");
+    EXPECT_TRUE(live.compare(0, played.size(), played) == 0) << "the window replay differs";
+    EXPECT_GT(live.size(), played.size() + end.size()) << "no live flight after the replay";
 }
 
 TEST_F(RecordedWindow, AKilledRecordingKeepsItsKeysAndReplaysThenGoesOnLive) {

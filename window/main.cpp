@@ -1,6 +1,7 @@
 // flyby: the flight in a desktop window.
 #include "files/finishstdout.h"
 #include "files/samefile.h"
+#include "replay/player.h"
 #include "run/endsignal.h"
 #include "run/runfiles.h"
 #include "screen/driver.h"
@@ -165,6 +166,17 @@ std::string flyagain(long long clock, const std::vector<std::string> &args) {
     return line;
 }
 
+// The overlay's line while a replay plays.
+bool replayline(char *line, std::size_t size) {
+    std::size_t played = 0, total = 0;
+    if (!replayprogress(played, total)) {
+        return false;
+    }
+    std::snprintf(line, size, "replay: %zu of %zu keys played (the wheel sets its pace)", played,
+                  total);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -201,6 +213,10 @@ int main(int argc, char **argv) {
     // The field's seed: the clock given or now, or the recording's.
     const long long clock = o.files.replay ? o.files.log.clock : o.clock;
     o.window.seed = clock;
+    if (o.files.replay) {
+        o.window.pacechanged = followlivepace;
+        o.window.progress = replayline;
+    }
     o.window.again = flyagain(clock, o.files.args);
     {
         std::vector<const char *> words;

@@ -138,6 +138,10 @@ const rasterpixels &presented(double now) {
     overlayview view{};
     view.marker = !win.nomarker && newesttrailpixel(view.probex, view.probey);
     view.blink = std::fmod(now, 2 * blinktime) >= blinktime;
+    char progress[128];
+    if (win.options.progress && win.options.progress(progress, sizeof progress)) {
+        view.lines[view.linecount++] = progress;
+    }
     if (win.paused) {
         view.lines[view.linecount++] = pausednote;
     }
@@ -227,6 +231,9 @@ bool handle(const SDL_Event &event) {
         const int away =
             event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
         if (away != 0 && changepace(win.pace, away < 0, seconds())) {
+            if (win.options.pacechanged) {
+                win.options.pacechanged();
+            }
             settitle();
             char note[64];
             if (win.pace.pace > 0) {

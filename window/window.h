@@ -4,6 +4,7 @@
 
 #include "run/pace.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,11 @@ struct windowoptions {
     std::optional<long long> seed; // the --clock value that flies this field again
     std::string again;             // the command line that does
     int planets = 5;               // for the help card
+    // Told when the user changes the pace (may be null).
+    void (*pacechanged)() = nullptr;
+    // A line for the overlay while it has one (a replay's progress), or
+    // false (may be null).
+    bool (*progress)(char *line, std::size_t size) = nullptr;
 };
 
 // Opens the window (still hidden: initgraph shows it). False with the
