@@ -387,10 +387,15 @@ TEST_F(Window, TheWheelSetsThePaceAndIsNoKey) {
         const char *clicks; // button 5 turns the wheel towards the user: slower
         const char *title;
     } cases[] = {
-        {"4", "flyby - 100000 steps/s - "},    {"4", "flyby - unpaced - "},
+        {"4", "flyby - 100000 steps/s - "},
+        {"4", "flyby - unpaced - "},
         {"4", "flyby - unpaced - "}, // no faster pace
-        {"5 5 5 5", "flyby - 100 steps/s - "}, {"5", "flyby - 100 steps/s - "},
-        {"4 4", "flyby - 10000 steps/s - "}, // the default is one of the notches
+        {"5 5 5", "flyby - 3000 steps/s - "},
+        {"5", "flyby - 1000 steps/s - "},
+        {"5", "flyby - 300 steps/s - "},
+        {"5", "flyby - 100 steps/s - "},
+        {"5", "flyby - 100 steps/s - "},
+        {"4 4 4 4", "flyby - 10000 steps/s - "}, // the default is one of the notches
     };
     for (const auto &c : cases) {
         std::istringstream buttons(c.clicks);
@@ -443,6 +448,7 @@ TEST_F(Window, OptionsSetThePaceTheScaleAndTheClock) {
         {{"--pace", "max"}, "flyby - unpaced - ", 1280},
         {{"--pace", "25000", "--scale", "1"}, "flyby - 25000 steps/s - ", 640},
         {{"--scale", "2", "--pace", "max", "--clock", "1000"}, "flyby - unpaced - ", 1280},
+        {{"--scale", "3"}, "flyby - 10000 steps/s - ", 1280}, // 1600x1200 fits 2 at most
     };
     xdotool("key q");
     EXPECT_EQ(ended(), 0);
@@ -455,8 +461,11 @@ TEST_F(Window, OptionsSetThePaceTheScaleAndTheClock) {
             before = after = 1000; // the field seeded at 1000 shows
             EXPECT_EQ(waitpicture(c.width, c.width * 3 / 4, shot), "");
         }
-        xdotool("key q");
+        xdotool("key Escape");
         EXPECT_EQ(ended(), 0);
+        EXPECT_EQ(slurp(errfile), c.options[1] == "3" ? "flyby: --scale 3 does not fit the "
+                                                        "desktop's 1600x1200: scale 2\n"
+                                                      : "");
     }
     // A lone -5 is a planet count, not an option: no planets, where five
     // show within a few frames.

@@ -456,16 +456,23 @@ void seticon() {
     }
 }
 
-// The starting scale: as asked, else 2 where the desktop has room for it.
+// The starting scale: as asked, else 2 where the desktop has room for it;
+// never more than fits, or the title bar would be off the screen.
 int startscale() {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        return win.options.scale > 0 ? win.options.scale : 1;
+    }
+    const int fits = std::max(1, std::min(usable.w / screenwidth, usable.h / screenheight));
+    if (win.options.scale > fits) {
+        std::fprintf(stderr, "flyby: --scale %d does not fit the desktop's %dx%d: scale %d\n",
+                     win.options.scale, usable.w, usable.h, fits);
+        return fits;
+    }
     if (win.options.scale > 0) {
         return win.options.scale;
     }
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-        return 1;
-    }
-    return usable.w >= 2 * screenwidth && usable.h >= 2 * screenheight ? 2 : 1;
+    return std::min(2, fits);
 }
 
 } // namespace

@@ -142,7 +142,7 @@ describe('the keyboard', () => {
     await title('flyby - 10000 steps/s');
     await page.mouse.move(700, 500);
     await page.mouse.wheel({deltaY: 120}); // towards the user: slower
-    await title('flyby - 1000 steps/s');
+    await title('flyby - 3000 steps/s');
     for (const pace of ['10000 steps/s', '100000 steps/s', 'unpaced']) {
       await page.mouse.wheel({deltaY: -120});
       await title(`flyby - ${pace}`);
