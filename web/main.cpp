@@ -64,6 +64,7 @@ int main(int argc, char **argv) {
     const std::time_t now =
         options.clock ? static_cast<std::time_t>(*options.clock) : std::time(nullptr);
     const screendriver *driver = webdriver(options.keys ? scripteddriver(script) : nullptr, pace);
+    webseed(static_cast<long long>(now));
     const int status =
         runflyby(state, static_cast<int>(programargs.size()), programargs.data(), driver, now);
     webfinished();

@@ -10,15 +10,18 @@
 #include "run/pace.h"
 #include "screen/doskeys.h"
 #include "screen/driver.h"
+#include "screen/overlay.h"
 #include "screen/palette.h"
 #include "web/webkeys.h"
 
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // What the page's script (webscreen.js) provides.
 extern "C" {
@@ -61,6 +64,13 @@ struct webstate {
     double nextrepeat;
     long long frames;
     bool ended;
+    // The overlay drawn over the canvas, never into the raster.
+    bool nomarker;  // the marker button turned the probe marker off
+    bool help;      // the "?" button shows the help card
+    bool paused;    // the pause button: no flight until a key, which is not read
+    char note[128]; // what just happened, along the bottom for a while
+    double noteuntil;
+    long long seed;
 };
 
 webstate web;
@@ -82,6 +92,70 @@ void settitle() {
     flybytitle(title);
 }
 
+// How long a note stays over the picture, and the marker in each colour.
+constexpr double notetime = 4;
+constexpr double blinktime = 0.4;
+
+constexpr const char *pausednote = "paused: the next key goes on, and is not read";
+
+void overlaynote(const char *text) {
+    std::snprintf(web.note, sizeof web.note, "%s", text);
+    web.noteuntil = seconds() + notetime;
+}
+
+std::vector<std::string> helpcard() {
+    const std::string pace = web.pace.pace > 0 ? std::to_string(web.pace.pace) + " steps a second"
+                                               : std::string("unpaced");
+    return {
+        "flyby: keys and controls                      (the ? button: away)",
+        "",
+        " 7 8 9   Keypad, with Num Lock on or off, or the top-row digits:",
+        "  \\|/    kick the probe the way the digit lies from 5; 5 stops it.",
+        " 4-5-6   Space  relaunch from a new point       Enter  go on",
+        "  /|\\    S s    save the field                  L l    load a file",
+        " 1 2 3   Every other key ends the run.",
+        "",
+        " Wheel           the pace, now " + pace + ";",
+        "                 slow it down (3000, 1000, 300, 100) to steer",
+        " pause button    pause; the next key only goes on",
+        " marker button   the probe marker on or off",
+        " Alt+Enter, double click   full screen",
+        "",
+        " Seed            " + std::to_string(web.seed) + " (copy link flies this run again)",
+        " Saves           orbisavA, orbisavB, ... in the browser's own store,",
+        "                 with a download link for each below the picture",
+    };
+}
+
+// The picture as the canvas shows it: the raster with the overlay drawn on
+// a copy.
+const rasterpixels &presented() {
+    static rasterpixels picture;
+    std::memcpy(picture, raster(), sizeof picture);
+    const double now = seconds();
+    overlayview view{};
+    view.marker = !web.nomarker && newesttrailpixel(view.probex, view.probey);
+    view.blink = std::fmod(now, 2 * blinktime) >= blinktime;
+    if (web.paused) {
+        view.lines[view.linecount++] = pausednote;
+    }
+    if (web.note[0] && now < web.noteuntil && std::strcmp(web.note, pausednote) != 0) {
+        view.lines[view.linecount++] = web.note;
+    }
+    std::vector<std::string> lines;
+    std::vector<const char *> text;
+    if (web.help) {
+        lines = helpcard();
+        for (const std::string &line : lines) {
+            text.push_back(line.c_str());
+        }
+        view.card = text.data();
+        view.cardlines = static_cast<int>(text.size());
+    }
+    drawoverlay(picture, view);
+    return picture;
+}
+
 // The canvas takes RGBA.
 std::uint32_t rgba[screenheight * screenwidth];
 
@@ -92,7 +166,7 @@ void show() {
         const rgb &c = vgapalette[i];
         colours[i] = 0xff000000u | std::uint32_t{c.b} << 16 | std::uint32_t{c.g} << 8 | c.r;
     }
-    const std::uint8_t *pixel = &raster()[0][0];
+    const std::uint8_t *pixel = &presented()[0][0];
     for (int i = 0; i < screenheight * screenwidth; ++i) {
         rgba[i] = colours[pixel[i] & 15];
     }
@@ -178,9 +252,24 @@ void pollscript(long long chunk) {
     web.handed = give;
 }
 
+// No flight while paused: the page shows the picture and waits for the key
+// (or the button) that goes on.
+void waitpaused() {
+    while (web.paused && !runclosed() && !web.ended) {
+        show();
+        flybywaitevent(waitslice);
+    }
+    web.framedue = seconds() + framebudget;
+    restartpace(web.pace, seconds());
+}
+
 void poll() {
     web.inpoll = true;
     countquiet();
+    if (web.paused && !web.scripted) {
+        waitpaused();
+        web.handed = pollcountdownleft();
+    }
     double now = seconds();
     if (now >= web.framedue) {
         giveframe();
@@ -229,6 +318,7 @@ void waitkey(bool inlinput) {
                 std::clamp(static_cast<int>((web.nextrepeat - seconds()) * 1000) + 1, 0, waitslice);
         }
         flybywaitevent(wait);
+        show(); // the overlay's blink, a note that went, the card
     }
     web.framedue = seconds() + framebudget;
     restartpace(web.pace, seconds());
@@ -238,9 +328,11 @@ void closepage() {
     show();
 }
 
-// A save, a failed save or load: the page shows it beside the canvas.
+// A save, a failed save or load: the page shows it beside the canvas, and
+// over it for a few seconds.
 void note(const char *text) {
     flybynote(text);
+    overlaynote(text);
 }
 
 constexpr screendriver driver = {openpage, poll, waitkey, closepage, note};
@@ -255,6 +347,10 @@ const screendriver *webdriver(const screendriver *scripted, long long pace) {
 
 void webnote(const char *text) {
     note(text);
+}
+
+void webseed(long long clock) {
+    web.seed = clock;
 }
 
 void webfinished() {
@@ -278,6 +374,12 @@ EMSCRIPTEN_KEEPALIVE int flybykeydown(const char *key, const char *code, unsigne
     if (repeat) {
         return 1; // the desktop's repeats: the typematic repeats on its own time
     }
+    if (web.paused) {
+        web.paused = false; // the key that ends a pause is not read, nor repeated
+        web.heldcount = 0;
+        overlaynote("going on");
+        return 1;
+    }
     enqueue(codes, count);
     std::memcpy(web.held, codes, sizeof codes);
     web.heldcount = count;
@@ -296,7 +398,40 @@ EMSCRIPTEN_KEEPALIVE void flybykeyup(const char *code) {
 EMSCRIPTEN_KEEPALIVE void flybywheel(int towards) {
     if (!web.ended && changepace(web.pace, towards > 0, seconds())) {
         settitle();
+        char text[64];
+        if (web.pace.pace > 0) {
+            std::snprintf(text, sizeof text, "pace %lld steps/s", web.pace.pace);
+        } else {
+            std::snprintf(text, sizeof text, "unpaced: as fast as the machine goes");
+        }
+        overlaynote(text);
     }
+}
+
+// The page's buttons: the help card, the probe marker, Pause. Each returns
+// its state now, for the button to show.
+EMSCRIPTEN_KEEPALIVE int flybyhelp() {
+    web.help = !web.help;
+    return web.help;
+}
+
+EMSCRIPTEN_KEEPALIVE int flybymarker() {
+    web.nomarker = !web.nomarker;
+    overlaynote(web.nomarker ? "probe marker off" : "probe marker on");
+    return !web.nomarker;
+}
+
+EMSCRIPTEN_KEEPALIVE int flybypaused() {
+    return web.paused;
+}
+
+EMSCRIPTEN_KEEPALIVE int flybypause() {
+    if (web.scripted || web.ended) {
+        return 0;
+    }
+    web.paused = !web.paused;
+    overlaynote(web.paused ? pausednote : "going on");
+    return web.paused;
 }
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t *flybyraster() {
