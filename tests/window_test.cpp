@@ -490,10 +490,13 @@ TEST_F(Window, TheKeypadGivesItsDigitsWhateverNumLockSays) {
     const std::string record = directory + "keypad.replay";
     launch({"--record", record});
     const screenshot start = takescreenshot(window);
-    for (const bool numlock : {true, false}) {
-        for (const unsigned long key : {XK_KP_6, XK_KP_8, XK_KP_5}) {
-            ASSERT_TRUE(presskeypad(key, numlock));
-        }
+    // Other keys with Num Lock off than with it on: a press of a key whose
+    // release the window has not seen yet comes as a repeat.
+    for (const unsigned long key : {XK_KP_6, XK_KP_8, XK_KP_5}) {
+        ASSERT_TRUE(presskeypad(key, true));
+    }
+    for (const unsigned long key : {XK_KP_4, XK_KP_2, XK_KP_9}) {
+        ASSERT_TRUE(presskeypad(key, false));
     }
     EXPECT_TRUE(picturechanges(start));
     ASSERT_TRUE(stillflying()) << "a keypad key ended the run: " << slurp(errfile);
@@ -511,7 +514,7 @@ TEST_F(Window, TheKeypadGivesItsDigitsWhateverNumLockSays) {
             read.push_back(code);
         }
     }
-    EXPECT_EQ(read, (std::vector<int>{'6', '8', '5', '6', '8', '5', '6', '.'}));
+    EXPECT_EQ(read, (std::vector<int>{'6', '8', '5', '4', '2', '9', '6', '.'}));
     std::remove(record.c_str());
 }
 
