@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -166,4 +167,35 @@ void drawoverlay(rasterpixels &picture, const overlayview &view) {
                  cp437(view.card[i]).substr(0, columns), i == 0 ? overlaytitle : overlaytext);
         }
     }
+}
+
+void overlaynote(overlaystate &o, const char *text, double now) {
+    std::snprintf(o.note, sizeof o.note, "%s", text);
+    o.noteuntil = now + overlaynotetime;
+}
+
+const rasterpixels &overlaid(const overlaystate &o, double now, const char *extra,
+                             const char *const *card, int cardlines) {
+    constexpr double blinktime = 0.4; // in each of the marker's colours
+    static rasterpixels picture;
+    std::memcpy(picture, raster(), sizeof picture);
+    overlayview view{};
+    view.marker = !o.nomarker && newesttrailpixel(view.probex, view.probey);
+    view.blink = std::fmod(now, 2 * blinktime) >= blinktime;
+    if (extra) {
+        view.lines[view.linecount++] = extra;
+    }
+    if (o.paused) {
+        view.lines[view.linecount++] = pausednote;
+    }
+    // The pause's own note is its line already.
+    if (o.note[0] && now < o.noteuntil && !(o.paused && std::strcmp(o.note, pausednote) == 0)) {
+        view.lines[view.linecount++] = o.note;
+    }
+    if (o.help) {
+        view.card = card;
+        view.cardlines = cardlines;
+    }
+    drawoverlay(picture, view);
+    return picture;
 }

@@ -27,3 +27,28 @@ constexpr int markerradius = 9; // of its outer ring, in raster pixels
 constexpr std::uint8_t markercolour = 15, markerblink = 14, markeroutline = 0;
 // The text's and the boxes' behind it.
 constexpr std::uint8_t overlaytext = 15, overlaytitle = 14, overlayback = 0, overlayframe = 7;
+
+// What a driver keeps of its overlay between frames, and the picture it
+// presents from it.
+struct overlaystate {
+    bool nomarker;  // the user turned the probe marker off
+    bool help;      // the help card shows
+    bool paused;    // the flight waits for the key that ends the pause
+    char note[128]; // what just happened, along the bottom until noteuntil
+    double noteuntil;
+};
+
+// The line the overlay shows while the flight is paused.
+constexpr const char *pausednote = "paused: the next key goes on, and is not read";
+
+// How long a note stays along the bottom, in seconds.
+constexpr double overlaynotetime = 4;
+
+// Shows text along the bottom from now on for a few seconds.
+void overlaynote(overlaystate &o, const char *text, double now);
+
+// The raster with the overlay drawn on a copy of it, at time now (the
+// marker blinks, notes go): a line of the driver's own first when extra is
+// set, and the card's lines when the help card shows.
+const rasterpixels &overlaid(const overlaystate &o, double now, const char *extra,
+                             const char *const *card, int cardlines);

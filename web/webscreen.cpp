@@ -17,7 +17,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -64,12 +63,10 @@ struct webstate {
     double nextrepeat;
     long long frames;
     bool ended;
-    // The overlay drawn over the canvas, never into the raster.
-    bool nomarker;  // the marker button turned the probe marker off
-    bool help;      // the "?" button shows the help card
-    bool paused;    // the pause button: no flight until a key, which is not read
-    char note[128]; // what just happened, along the bottom for a while
-    double noteuntil;
+    // Drawn over the canvas, never into the raster: the marker (off with
+    // its button), the help card (the "?" button), a pause (its button) and
+    // the notes.
+    overlaystate overlay;
     long long seed;
 };
 
@@ -92,15 +89,8 @@ void settitle() {
     flybytitle(title);
 }
 
-// How long a note stays over the picture, and the marker in each colour.
-constexpr double notetime = 4;
-constexpr double blinktime = 0.4;
-
-constexpr const char *pausednote = "paused: the next key goes on, and is not read";
-
 void overlaynote(const char *text) {
-    std::snprintf(web.note, sizeof web.note, "%s", text);
-    web.noteuntil = seconds() + notetime;
+    ::overlaynote(web.overlay, text, seconds());
 }
 
 std::vector<std::string> helpcard() {
@@ -130,30 +120,15 @@ std::vector<std::string> helpcard() {
 // The picture as the canvas shows it: the raster with the overlay drawn on
 // a copy.
 const rasterpixels &presented() {
-    static rasterpixels picture;
-    std::memcpy(picture, raster(), sizeof picture);
-    const double now = seconds();
-    overlayview view{};
-    view.marker = !web.nomarker && newesttrailpixel(view.probex, view.probey);
-    view.blink = std::fmod(now, 2 * blinktime) >= blinktime;
-    if (web.paused) {
-        view.lines[view.linecount++] = pausednote;
-    }
-    if (web.note[0] && now < web.noteuntil && std::strcmp(web.note, pausednote) != 0) {
-        view.lines[view.linecount++] = web.note;
-    }
     std::vector<std::string> lines;
     std::vector<const char *> text;
-    if (web.help) {
+    if (web.overlay.help) {
         lines = helpcard();
         for (const std::string &line : lines) {
             text.push_back(line.c_str());
         }
-        view.card = text.data();
-        view.cardlines = static_cast<int>(text.size());
     }
-    drawoverlay(picture, view);
-    return picture;
+    return overlaid(web.overlay, seconds(), nullptr, text.data(), static_cast<int>(text.size()));
 }
 
 // The canvas takes RGBA.
@@ -255,7 +230,7 @@ void pollscript(long long chunk) {
 // No flight while paused: the page shows the picture and waits for the key
 // (or the button) that goes on.
 void waitpaused() {
-    while (web.paused && !runclosed() && !web.ended) {
+    while (web.overlay.paused && !runclosed() && !web.ended) {
         show();
         flybywaitevent(waitslice);
     }
@@ -266,7 +241,7 @@ void waitpaused() {
 void poll() {
     web.inpoll = true;
     countquiet();
-    if (web.paused && !web.scripted) {
+    if (web.overlay.paused && !web.scripted) {
         waitpaused();
         web.handed = pollcountdownleft();
     }
@@ -374,8 +349,8 @@ EMSCRIPTEN_KEEPALIVE int flybykeydown(const char *key, const char *code, unsigne
     if (repeat) {
         return 1; // the desktop's repeats: the typematic repeats on its own time
     }
-    if (web.paused) {
-        web.paused = false; // the key that ends a pause is not read, nor repeated
+    if (web.overlay.paused) {
+        web.overlay.paused = false; // the key that ends a pause is not read, nor repeated
         web.heldcount = 0;
         overlaynote("going on");
         return 1;
@@ -411,27 +386,27 @@ EMSCRIPTEN_KEEPALIVE void flybywheel(int towards) {
 // The page's buttons: the help card, the probe marker, Pause. Each returns
 // its state now, for the button to show.
 EMSCRIPTEN_KEEPALIVE int flybyhelp() {
-    web.help = !web.help;
-    return web.help;
+    web.overlay.help = !web.overlay.help;
+    return web.overlay.help;
 }
 
 EMSCRIPTEN_KEEPALIVE int flybymarker() {
-    web.nomarker = !web.nomarker;
-    overlaynote(web.nomarker ? "probe marker off" : "probe marker on");
-    return !web.nomarker;
+    web.overlay.nomarker = !web.overlay.nomarker;
+    overlaynote(web.overlay.nomarker ? "probe marker off" : "probe marker on");
+    return !web.overlay.nomarker;
 }
 
 EMSCRIPTEN_KEEPALIVE int flybypaused() {
-    return web.paused;
+    return web.overlay.paused;
 }
 
 EMSCRIPTEN_KEEPALIVE int flybypause() {
     if (web.scripted || web.ended) {
         return 0;
     }
-    web.paused = !web.paused;
-    overlaynote(web.paused ? pausednote : "going on");
-    return web.paused;
+    web.overlay.paused = !web.overlay.paused;
+    overlaynote(web.overlay.paused ? pausednote : "going on");
+    return web.overlay.paused;
 }
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t *flybyraster() {

@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -46,9 +45,7 @@ struct windowstate {
     pacer pace;
     char status[128];   // the note in the title, or empty
     double statusuntil; // when it goes
-    char note[128];     // the note over the picture: the title's, or one of its own
-    double noteuntil;
-    bool hidden; // minimised or unmapped: nothing to draw on
+    bool hidden;        // minimised or unmapped: nothing to draw on
     keyboardstate keyboard;
     double nextrepeat; // when the held key repeats next
     double nextframe;
@@ -59,9 +56,9 @@ struct windowstate {
     char names[keybuffersize][32];
     std::uint8_t namedcodes[keybuffersize];
     char heldname[32]; // the key the typematic repeats
-    bool nomarker;     // the probe marker is off (Scroll Lock)
-    bool help;         // the help card shows (the right mouse button)
-    bool paused;       // the Pause key or the middle button: no flight until a key
+    // The marker (off with Scroll Lock), the help card (the right button), a
+    // pause (the Pause key, the middle button) and the notes over the picture.
+    overlaystate overlay;
 };
 
 windowstate win;
@@ -100,8 +97,7 @@ void settitle() {
 
 // A note over the picture only, where the title says it already.
 void overlaynote(const char *text) {
-    std::snprintf(win.note, sizeof win.note, "%s", text);
-    win.noteuntil = seconds() + statustime;
+    ::overlaynote(win.overlay, text, seconds());
 }
 
 void statusnote(const char *text) {
@@ -119,11 +115,6 @@ void expirestatus(double now) {
     }
 }
 
-constexpr const char *pausednote = "paused: the next key goes on, and is not read";
-
-// How long the marker shows in each of its two colours.
-constexpr double blinktime = 0.4;
-
 std::vector<std::string> card() {
     char dir[4096];
     return helpcard({win.pace.pace, win.options.seed, win.options.again, win.options.planets,
@@ -133,34 +124,18 @@ std::vector<std::string> card() {
 // The picture as the window shows it: the raster with the overlay drawn on
 // a copy, so the raster stays as the program drew it.
 const rasterpixels &presented(double now) {
-    static rasterpixels picture;
-    std::memcpy(picture, raster(), sizeof picture);
-    overlayview view{};
-    view.marker = !win.nomarker && newesttrailpixel(view.probex, view.probey);
-    view.blink = std::fmod(now, 2 * blinktime) >= blinktime;
     char progress[128];
-    if (win.options.progress && win.options.progress(progress, sizeof progress)) {
-        view.lines[view.linecount++] = progress;
-    }
-    if (win.paused) {
-        view.lines[view.linecount++] = pausednote;
-    }
-    if (win.note[0] && now < win.noteuntil &&
-        !(win.paused && std::strcmp(win.note, pausednote) == 0)) {
-        view.lines[view.linecount++] = win.note;
-    }
+    const bool replaying = win.options.progress && win.options.progress(progress, sizeof progress);
     std::vector<std::string> lines;
     std::vector<const char *> text;
-    if (win.help) {
+    if (win.overlay.help) {
         lines = card();
         for (const std::string &line : lines) {
             text.push_back(line.c_str());
         }
-        view.card = text.data();
-        view.cardlines = static_cast<int>(text.size());
     }
-    drawoverlay(picture, view);
-    return picture;
+    return overlaid(win.overlay, now, replaying ? progress : nullptr, text.data(),
+                    static_cast<int>(text.size()));
 }
 
 // A frame is due. While the last one is still being sent, the flight goes
@@ -249,7 +224,7 @@ bool handle(const SDL_Event &event) {
         break;
     }
     if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_RIGHT) {
-        win.help = !win.help;
+        win.overlay.help = !win.overlay.help;
         return false;
     }
     // As a DOS PC's keyboard handler paused: until the next key, which it
@@ -257,16 +232,16 @@ bool handle(const SDL_Event &event) {
     if ((event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_MIDDLE) ||
         (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_PAUSE)) {
         if (event.type == SDL_MOUSEBUTTONDOWN || !event.key.repeat) {
-            win.paused = !win.paused;
-            statusnote(win.paused ? pausednote : "going on");
+            win.overlay.paused = !win.overlay.paused;
+            statusnote(win.overlay.paused ? pausednote : "going on");
         }
         return false;
     }
     if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_SCROLLLOCK) {
         if (!event.key.repeat) {
-            win.nomarker = !win.nomarker;
-            statusnote(win.nomarker ? "probe marker off (Scroll Lock)"
-                                    : "probe marker on (Scroll Lock)");
+            win.overlay.nomarker = !win.overlay.nomarker;
+            statusnote(win.overlay.nomarker ? "probe marker off (Scroll Lock)"
+                                            : "probe marker on (Scroll Lock)");
         }
         return false; // no key code, as on DOS
     }
@@ -285,8 +260,8 @@ bool handle(const SDL_Event &event) {
     const SDL_Scancode held = win.keyboard.held;
     std::uint8_t codes[maxeventcodes];
     const int count = doskeys(win.keyboard, event, codes);
-    if (count > 0 && win.paused) {
-        win.paused = false; // the key that ends a pause is not read, nor repeated
+    if (count > 0 && win.overlay.paused) {
+        win.overlay.paused = false; // the key that ends a pause is not read, nor repeated
         win.keyboard.heldcount = 0;
         statusnote("going on");
     } else if (count > 0) {
@@ -405,8 +380,8 @@ void poll() {
             frame(whole, now);
         }
     }
-    if (win.paused) { // no flight steps until a key
-        waitwhile([] { return win.paused; });
+    if (win.overlay.paused) { // no flight steps until a key
+        waitwhile([] { return win.overlay.paused; });
     }
     const double now = seconds();
     typematic(now);
