@@ -150,7 +150,13 @@ long long looklive() {
         noteplaying();
     }
     const long long left = pollcountdownleft();
+    const clocktype::time_point before = clocktype::now();
     player.live->poll();
+    // A look that held the run (the user paused it) holds the replay's
+    // clock too, or the replay would race to catch up afterwards.
+    if (const auto held = clocktype::now() - before; held > std::chrono::milliseconds(100)) {
+        player.start += held;
+    }
     dropkeys();
     const long long live = pollcountdownleft();
     setpollcountdown(left);
