@@ -254,6 +254,34 @@ TEST_F(RecordedWindow, AClosedRunReplaysUpToTheCloseAtTheWheelsPace) {
     const std::string live = slurp(dir / "replayed.trace");
     EXPECT_TRUE(live.compare(0, played.size(), played) == 0) << "the window replay differs";
     EXPECT_GT(live.size(), played.size() + end.size()) << "no live flight after the replay";
+
+    // A pause holds the replay for as long as it lasts, and the key that
+    // ends it is not part of the run.
+    const auto again = std::chrono::steady_clock::now();
+    flyby = startprogram({FLYBY_BINARY, "--replay", "closed.replay", "--trace", "paused.trace"});
+    ASSERT_GT(flyby, 0);
+    window = findwindow("flyby");
+    ASSERT_NE(window, 0u) << "no window for the replay";
+    xdotool("windowfocus --sync " + std::to_string(window));
+    xdotool("key Pause");
+    pause(1500);
+    xdotool("key 5");
+    EXPECT_TRUE(waitfor(
+        [&] {
+            return title().find("the replay has played: the keyboard is live") != std::string::npos;
+        },
+        10))
+        << title();
+    const double paused =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - again).count();
+    const std::string recordedlast = recorded.substr(recorded.rfind("\nclose ") + 1);
+    const double recordedms = std::stod(recordedlast.substr(recordedlast.rfind(' ') + 1));
+    EXPECT_GE(paused, recordedms / 1000 + 1.4) << "the replay did not wait through the pause";
+    xdotool("key Escape");
+    ASSERT_EQ(waitexit(flyby, 5), 0);
+    flyby = -1;
+    const std::string pausedtrace = slurp(dir / "paused.trace");
+    EXPECT_TRUE(pausedtrace.compare(0, played.size(), played) == 0) << "the paused replay differs";
 }
 
 TEST_F(RecordedWindow, AKilledRecordingKeepsItsKeysAndReplaysThenGoesOnLive) {
