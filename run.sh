@@ -10,5 +10,17 @@ fi
 . "$here/scripts/packages.sh"
 
 ensure_packages $build_packages $window_build_packages
-build_tree build -DCMAKE_BUILD_TYPE=Release -DFLYBY_TESTS=OFF -DFLYBY_BENCH=OFF
+# One progress line for the build; its output goes to a log that is shown
+# only when it fails.
+mkdir -p "$here/build"
+log=$here/build/run-build.log
+printf 'Building flyby in %s ... ' "$here/build"
+if ! build_tree build -DCMAKE_BUILD_TYPE=Release -DFLYBY_TESTS=OFF -DFLYBY_BENCH=OFF >"$log" 2>&1; then
+    echo "failed:"
+    tail -n 40 "$log"
+    echo "(the whole output is in $log)"
+    exit 1
+fi
+echo "done."
+# From the directory run.sh was started in, where saves and pictures go.
 exec "$here/build/flyby" "$@"

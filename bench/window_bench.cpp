@@ -163,7 +163,9 @@ struct windowrun {
 
 bool flywindow(int planets, windowrun &total) {
     std::string error;
-    if (!openwindow(error, {.pace = 0})) {
+    windowoptions unpaced;
+    unpaced.pace = 0;
+    if (!openwindow(error, unpaced)) {
         std::fprintf(stderr, "flyby_window_bench: %s\n", error.c_str());
         return false;
     }

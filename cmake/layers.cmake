@@ -16,7 +16,7 @@ set(flybylayers
     "headless: headless files screen run/option.h"
     "headless/main.cpp: headless files image replay run screen sim"
     "window: window files image run screen"
-    "window/main.cpp: window files image run screen sim"
+    "window/main.cpp: window files image replay run screen sim"
     "web: web run/pace.h screen headless/keypack.h"
     "web/main.cpp: web headless run screen sim"
     "web/pageargs.h: web headless run/pace.h"

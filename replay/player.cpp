@@ -29,13 +29,16 @@ struct replayplayer {
     const screendriver *live;
     replaypace pace;
     std::optional<replayevents::iterator> next; // event to play
+    std::size_t played;                         // events before it
     bool armed;                                 // owed holds the tests before it
     long long owed;                             // failed key tests still to hand out before it
     std::size_t offset;                         // codes of a line already typed
     long long lastms;                           // time of the latest timed event played
     bool diverged;
     clocktype::time_point start;
-    double notedms; // when the live driver was last told that the replay plays
+    double notedms;  // when the live driver was last told that the replay plays
+    bool holdend;    // the last event ended the recorded run: the run goes on live instead
+    bool servedsave; // the latest save came from the log: its note says no file was written
 };
 
 replayplayer player;
@@ -110,6 +113,7 @@ void advance() {
         player.lastms = e.ms;
     }
     ++*player.next;
+    ++player.played;
     player.armed = false;
     player.offset = 0;
     if (!playing() && !player.diverged) {
@@ -152,7 +156,13 @@ long long looklive() {
         noteplaying();
     }
     const long long left = pollcountdownleft();
+    const clocktype::time_point before = clocktype::now();
     player.live->poll();
+    // A look that held the run (the user paused it) holds the replay's
+    // clock too, or the replay would race to catch up afterwards.
+    if (const auto held = clocktype::now() - before; held > std::chrono::milliseconds(100)) {
+        player.start += held;
+    }
     dropkeys();
     const long long live = pollcountdownleft();
     setpollcountdown(left);
@@ -190,6 +200,11 @@ void pollreplay() {
         player.armed = true;
     }
     if (player.owed == 0) {
+        if (player.holdend && player.played + 1 == player.log->events.size()) {
+            advance(); // the end of the recorded run is not played
+            setpollcountdown(1);
+            return;
+        }
         if (e.what == kind::key) {
             pushkey(e.code);
         } else {
@@ -254,6 +269,11 @@ void waitreplay(bool inlinput) {
         diverge("is closed");
         return;
     }
+    if (player.holdend && player.played + 1 == player.log->events.size()) {
+        advance(); // the line goes on live, where the recorded run was closed
+        player.live->waitkey(inlinput);
+        return;
+    }
     const long long steps = current().steps;
     advance();
     closerun();
@@ -263,6 +283,7 @@ void waitreplay(bool inlinput) {
 void closereplay() {
     if (playing() && !runclosed()) {
         player.next = player.log->events.end();
+        player.played = player.log->events.size();
         player.diverged = true;
         std::fprintf(stderr, "%s: %s: the run ended before the replay did\n", player.program,
                      player.name.c_str());
@@ -270,9 +291,20 @@ void closereplay() {
     player.live->close();
 }
 
-// The run's own notes (a save, a load) show as they would live.
+// The run's own notes (a save, a load) show as they would live, but a
+// save the log served wrote nothing, and its note says so.
 void statusreplay(const char *text) {
-    notelive(text);
+    if (!player.servedsave) {
+        notelive(text);
+        return;
+    }
+    player.servedsave = false;
+    constexpr const char saved[] = "saved ";
+    const std::string note =
+        std::strncmp(text, saved, sizeof saved - 1) == 0
+            ? "replayed save " + std::string(text + sizeof saved - 1) + " (no file written)"
+            : "replayed: " + std::string(text);
+    notelive(note.c_str());
 }
 
 bool loadreplay(const char *name, unsigned char *bytes, std::size_t capacity, std::size_t &size,
@@ -317,6 +349,7 @@ bool savereplay(const char *name, int &error, bool &saved) {
     }
     error = e.error;
     saved = e.error == 0;
+    player.servedsave = true;
     advance();
     return true;
 }
@@ -341,4 +374,30 @@ const screendriver *replaydriver(const replaylog &log, const std::string &name,
 
 bool replaydiverged() {
     return player.diverged;
+}
+
+void holdreplayend() {
+    player.holdend = true;
+}
+
+void followlivepace() {
+    if (player.pace == replaypace::recorded) {
+        player.pace = replaypace::live;
+    }
+}
+
+bool replayprogress(std::size_t &played, std::size_t &total) {
+    if (!player.log || !playing()) {
+        return false;
+    }
+    played = total = 0;
+    std::size_t i = 0;
+    for (const replayevent &e : player.log->events) {
+        if (e.what == kind::key) {
+            ++total;
+            played += i < player.played;
+        }
+        ++i;
+    }
+    return true;
 }

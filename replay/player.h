@@ -5,6 +5,7 @@
 
 #include "replay/replayfile.h"
 
+#include <cstddef>
 #include <string>
 
 struct screendriver;
@@ -27,3 +28,15 @@ const screendriver *replaydriver(const replaylog &log, const std::string &name,
 // saying what the run did where the replay does what, has been written to
 // stderr and the run was ended (a load or save there fails with runstopped).
 bool replaydiverged();
+
+// The log's last event ended the recorded run (a key without a command, a
+// close): the replay plays up to it, not it, and the run goes on live.
+void holdreplayend();
+
+// The user changed the pace during a replay at the recorded pace: from now
+// on it plays at the live driver's.
+void followlivepace();
+
+// While the replay plays: its keys played so far and in all. False once
+// it has played.
+bool replayprogress(std::size_t &played, std::size_t &total);

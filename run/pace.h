@@ -4,8 +4,10 @@
 #pragma once
 
 // Steps a second at each notch of the mouse wheel, fastest first; 0 is
-// unpaced, as fast as the machine goes.
-constexpr long long paces[] = {0, 100000, 10000, 1000, 100};
+// unpaced, as fast as the machine goes. Below the default the notches go by
+// about a third, since there the flights get slow enough to steer: the
+// median flight lasts a third of a second at 1000, a tenth at 3000.
+constexpr long long paces[] = {0, 100000, 10000, 3000, 1000, 300, 100};
 constexpr int pacecount = sizeof paces / sizeof paces[0];
 
 // The pace a window starts at: near what a PC of the program's own era

@@ -1,14 +1,19 @@
-// What --replay, --record, --trace, --png and --gif do around a run.
+// What --replay, --record, --trace, --png and --gif do around a run. In the
+// window a replay plays up to the key or close that ended the recorded run,
+// then the keyboard is live; a recording can be made of a replay too, and
+// holds it all.
 #include "run/runfiles.h"
 
 #include "files/samefile.h"
 #include "image/gifdriver.h"
 #include "image/gifwriter.h"
 #include "image/pngfile.h"
+#include "replay/player.h"
 #include "replay/recorder.h"
 #include "run/flyrun.h"
 #include "run/inputfile.h"
 #include "screen/driver.h"
+#include "sim/keytable.h"
 
 #include <cstdio>
 #include <cstring>
@@ -107,6 +112,18 @@ int runwithfiles(simstate &s, runfiles &files, const screendriver *live, replayp
     const screendriver *driver = live;
     if (files.replay) {
         driver = replaydriver(files.log, *files.replay, driver, pace, files.program);
+        // In the window the viewer sees the recorded run's last picture, and
+        // flies on from it; flyby-headless plays the whole file.
+        if (pace != replaypace::asfast && !files.log.events.empty()) {
+            replayevent last{};
+            for (const replayevent &e : files.log.events) {
+                last = e; // the events are read in order only
+            }
+            if (last.what == replayevent::kind::close ||
+                (last.what == replayevent::kind::key && !lookupkey(last.code))) {
+                holdreplayend();
+            }
+        }
     }
     if (files.gif) {
         driver = gifdriver(driver, files.framesteps, files.plannedsteps);

@@ -81,6 +81,11 @@ bool runclosed();
 // The picture as it stands.
 const rasterpixels &raster();
 
+// Where the newest trail pixel was plotted (which may be off the raster):
+// the probe, for a marker drawn over the picture. False when none has been
+// since the screen was last cleared. Planet centres do not count.
+bool newesttrailpixel(int &x, int &y);
+
 // When out is set, every display call is written to it, one line a call.
 void settrace(std::FILE *out);
 

@@ -2,6 +2,7 @@
 // grey glyph pixels painted over what is there. The cursor moves on as text
 // is written; past the bottom row it wraps to the top, since scrolling would
 // move the picture.
+#include "screen/font.h"
 #include "screen/raster.h"
 #include "screen/screen.h"
 #include "screen/trace.h"
@@ -48,6 +49,10 @@ void newline() {
 }
 
 } // namespace
+
+const std::uint8_t *consoleglyph(unsigned char code) {
+    return &font8x16[std::size_t{code} * 16];
+}
 
 void writetext(const char *text) {
     if (display.trace) {

@@ -39,8 +39,6 @@ std::vector<int> codes(const std::vector<SDL_Event> &batch) {
         const int n = doskeys(state, e, out);
         all.insert(all.end(), out, out + n);
     }
-    const int n = endofevents(state, out);
-    all.insert(all.end(), out, out + n);
     return all;
 }
 
@@ -99,43 +97,52 @@ TEST(KeyMap, EveryKindOfKey) {
         {"Ins", {keydown(SDLK_INSERT, SDL_SCANCODE_INSERT)}, {0, 82}},
         {"Del", {keydown(SDLK_DELETE, SDL_SCANCODE_DELETE)}, {0, 83}},
         {"Ctrl+left", {keydown(SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_LCTRL)}, {0, 115}},
-        // The keypad: a digit when the window system sends its text (Num
-        // Lock on, or Shift with it off), else a cursor key. SDL's Num Lock
-        // flag is not trusted either way.
+        // The keypad gives its digit by the key, whatever Num Lock says and
+        // whether or not the window system sends text for it; with Shift or
+        // Ctrl it is the DOS keyboard's cursor key (Num Lock on), with Alt
+        // nothing. The text that comes with it, in any layout, is not
+        // delivered again.
         {"keypad 6 with its text",
          {keydown(SDLK_KP_6, SDL_SCANCODE_KP_6, KMOD_NUM), text("6")},
          {'6'}},
         {"keypad 6 with its text, no Num Lock flag",
          {keydown(SDLK_KP_6, SDL_SCANCODE_KP_6), text("6")},
          {'6'}},
-        {"Shift+keypad 6 with its text",
-         {keydown(SDLK_KP_6, SDL_SCANCODE_KP_6, KMOD_LSHIFT), text("6")},
-         {'6'}},
-        {"keypad 6 without text", {keydown(SDLK_KP_6, SDL_SCANCODE_KP_6)}, {0, 77}},
+        {"keypad 6 without text (Num Lock off)", {keydown(SDLK_RIGHT, SDL_SCANCODE_KP_6)}, {'6'}},
         {"keypad 6 without text, Num Lock flag set",
          {keydown(SDLK_KP_6, SDL_SCANCODE_KP_6, KMOD_NUM)},
+         {'6'}},
+        {"every keypad digit without text",
+         {keydown(SDLK_HOME, SDL_SCANCODE_KP_7), keydown(SDLK_UP, SDL_SCANCODE_KP_8),
+          keydown(SDLK_PAGEUP, SDL_SCANCODE_KP_9), keydown(SDLK_LEFT, SDL_SCANCODE_KP_4),
+          keydown(SDLK_CLEAR, SDL_SCANCODE_KP_5), keydown(SDLK_RIGHT, SDL_SCANCODE_KP_6),
+          keydown(SDLK_END, SDL_SCANCODE_KP_1), keydown(SDLK_DOWN, SDL_SCANCODE_KP_2),
+          keydown(SDLK_PAGEDOWN, SDL_SCANCODE_KP_3), keydown(SDLK_INSERT, SDL_SCANCODE_KP_0),
+          keydown(SDLK_DELETE, SDL_SCANCODE_KP_PERIOD)},
+         {'7', '8', '9', '4', '5', '6', '1', '2', '3', '0', '.'}},
+        {"keypad . with a layout's comma",
+         {keydown(SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD), text(",")},
+         {'.'}},
+        {"Shift+keypad 6 with its text (Num Lock off)",
+         {keydown(SDLK_KP_6, SDL_SCANCODE_KP_6, KMOD_LSHIFT), text("6")},
          {0, 77}},
-        {"Shift+keypad 6 without text",
-         {keydown(SDLK_KP_6, SDL_SCANCODE_KP_6, KMOD_LSHIFT)},
+        {"Shift+keypad 6 without text (Num Lock on)",
+         {keydown(SDLK_RIGHT, SDL_SCANCODE_KP_6, KMOD_LSHIFT | KMOD_NUM)},
          {0, 77}},
-        {"keypad 8 without text", {keydown(SDLK_KP_8, SDL_SCANCODE_KP_8)}, {0, 72}},
-        {"keypad 5 without text", {keydown(SDLK_KP_5, SDL_SCANCODE_KP_5)}, {0, 76}},
-        {"keypad 0 without text", {keydown(SDLK_KP_0, SDL_SCANCODE_KP_0)}, {0, 82}},
-        {"keypad . without text", {keydown(SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD)}, {0, 83}},
-        {"Ctrl+keypad 4 without text",
-         {keydown(SDLK_KP_4, SDL_SCANCODE_KP_4, KMOD_LCTRL)},
-         {0, 115}},
+        {"Ctrl+keypad 4", {keydown(SDLK_KP_4, SDL_SCANCODE_KP_4, KMOD_LCTRL)}, {0, 115}},
+        {"Alt+keypad 4", {keydown(SDLK_KP_4, SDL_SCANCODE_KP_4, KMOD_LALT)}, {}},
         {"keypad +", {keydown(SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS), text("+")}, {'+'}},
-        {"cursor key, then the next key in order",
-         {keydown(SDLK_KP_8, SDL_SCANCODE_KP_8), keydown(SDLK_RETURN, SDL_SCANCODE_RETURN)},
-         {0, 72, 13}},
+        {"keypad digit, then the next key in order",
+         {keydown(SDLK_UP, SDL_SCANCODE_KP_8), keydown(SDLK_RETURN, SDL_SCANCODE_RETURN)},
+         {'8', 13}},
         {"two digits from the keypad",
          {keydown(SDLK_KP_1, SDL_SCANCODE_KP_1), text("1"), keydown(SDLK_KP_2, SDL_SCANCODE_KP_2),
           text("2")},
          {'1', '2'}},
-        {"a key release ends a keypad key's wait",
-         {keydown(SDLK_KP_2, SDL_SCANCODE_KP_2), keyup(SDLK_KP_2, SDL_SCANCODE_KP_2)},
-         {0, 80}},
+        {"only the keypad's own text is dropped",
+         {keydown(SDLK_UP, SDL_SCANCODE_KP_8), keyup(SDLK_UP, SDL_SCANCODE_KP_8),
+          keydown(SDLK_6, SDL_SCANCODE_6), text("6")},
+         {'8', '6'}},
         // The desktop's repeats give nothing: the typematic repeats instead.
         {"up, desktop repeat", {keydown(SDLK_UP, SDL_SCANCODE_UP, KMOD_NONE, true)}, {}},
         {"6, held",
@@ -164,7 +171,6 @@ std::vector<int> held(const std::vector<SDL_Event> &batch) {
     for (const SDL_Event &e : batch) {
         doskeys(state, e, out);
     }
-    endofevents(state, out);
     const int n = repeatcodes(state, out);
     return std::vector<int>(out, out + n);
 }
@@ -182,8 +188,12 @@ TEST(KeyMap, TheTypematicRepeatsTheKeyPressedLastUntilItIsReleased) {
          {'6'}},
         {"Shift+a", {keydown(SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT), text("A")}, {'A'}},
         {"an arrow", {keydown(SDLK_UP, SDL_SCANCODE_UP)}, {0, 72}},
-        {"a keypad cursor key", {keydown(SDLK_KP_4, SDL_SCANCODE_KP_4)}, {0, 75}},
+        {"a keypad key with Num Lock off", {keydown(SDLK_LEFT, SDL_SCANCODE_KP_4)}, {'4'}},
         {"a keypad digit", {keydown(SDLK_KP_4, SDL_SCANCODE_KP_4), text("4")}, {'4'}},
+        {"a keypad key held through desktop repeats",
+         {keydown(SDLK_KP_4, SDL_SCANCODE_KP_4), text("4"),
+          keydown(SDLK_KP_4, SDL_SCANCODE_KP_4, KMOD_NONE, true), text("4")},
+         {'4'}},
         {"released",
          {keydown(SDLK_6, SDL_SCANCODE_6), text("6"), keyup(SDLK_6, SDL_SCANCODE_6)},
          {}},
@@ -218,4 +228,23 @@ TEST(KeyMap, AltEnterTogglesFullScreenOncePerPress) {
     EXPECT_FALSE(isfullscreentoggle(keydown(SDLK_RETURN, SDL_SCANCODE_RETURN)));
     EXPECT_FALSE(
         isfullscreentoggle(keydown(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, /*repeat=*/true)));
+}
+
+TEST(KeyMap, AKeyIsNamedAsTheUserKnowsIt) {
+    const struct {
+        SDL_Event event;
+        const char *name;
+    } cases[] = {
+        {text("q"), "q"},
+        {text("\xc3\xa4"), "\xc3\xa4"},
+        {keydown(SDLK_F1, SDL_SCANCODE_F1), "F1"},
+        {keydown(SDLK_F2, SDL_SCANCODE_F2, KMOD_LSHIFT), "Shift+F2"},
+        {keydown(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_LSHIFT), "Ctrl+C"},
+        {keydown(SDLK_UP, SDL_SCANCODE_UP, KMOD_RALT), "Alt+Up"},
+        {keydown(SDLK_DELETE, SDL_SCANCODE_KP_PERIOD), "Keypad ."}, // by its place
+        {keydown(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE), "Escape"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(keyname(c.event), c.name);
+    }
 }

@@ -71,12 +71,17 @@ TEST(Pace, TheWheelGoesOnFromAnyPace) {
         long long start;
         bool slower;
         long long next; // -1: no notch that way
-    } cases[] = {{defaultpace, true, 1000},
+    } cases[] = {{defaultpace, true, 3000},
+                 {3000, true, 1000},
+                 {1000, true, 300},
+                 {300, false, 1000},
                  {defaultpace, false, 100000},
                  {25000, true, 10000},
                  {25000, false, 100000},
                  {5, true, -1},
                  {5, false, 100},
+                 {200, true, 100},
+                 {200, false, 300},
                  {1000000, false, 0},
                  {0, false, -1}};
     for (const auto &c : cases) {

@@ -53,9 +53,11 @@ class RecordedWindow : public ::testing::Test {
         fs::current_path(home);
         fs::remove_all(dir);
     }
+    // The title without the seed at its end.
     std::string title() const {
         std::string name = commandoutput("xdotool getwindowname " + std::to_string(window));
-        return name.substr(0, name.find('\n'));
+        name = name.substr(0, name.find('\n'));
+        return name.substr(0, name.rfind(" - seed "));
     }
 
     xserver server;
@@ -80,6 +82,7 @@ TEST_F(RecordedWindow, ReplaysHeadlessToTheSameTraceAndPicture) {
     ASSERT_NE(window, 0u) << "no flyby window showed";
     const std::string id = std::to_string(window);
     xdotool("windowfocus --sync " + id);
+    xdotool("mousemove --sync --window " + id + " 100 100"); // for the clicks
     pause(200);
 
     for (const char *key : {"6", "8", "5", "space", "Return", "s"}) {
@@ -88,6 +91,12 @@ TEST_F(RecordedWindow, ReplaysHeadlessToTheSameTraceAndPicture) {
     }
     ASSERT_TRUE(presskeypad(XK_KP_9, true));
     pause(150);
+    // The overlay off and on, and the help card over the flight: none of it
+    // is in the trace or the picture.
+    for (const char *control : {"key Scroll_Lock", "click 3", "click 3", "key Scroll_Lock"}) {
+        xdotool(control);
+        pause(100);
+    }
     xdotool("key l");
     pause(200);
     xdotool("key l a i x BackSpace d Return");
@@ -132,42 +141,149 @@ TEST_F(RecordedWindow, ReplaysHeadlessToTheSameTraceAndPicture) {
     ASSERT_FALSE(printed.empty()) << "Print Screen wrote no picture";
     EXPECT_TRUE(slurp(printed) == slurp(dir / "headless.png"));
 
-    // And the window showed it, pixel for pixel at its scale.
+    // And the window showed it, pixel for pixel at its scale, but for the
+    // overlay drawn over it: the note of the Print Screen along the bottom,
+    // and the arrow at the edge that points at the probe, off the picture.
     const rgbimage image = decodepng((dir / "headless.png").string());
     ASSERT_EQ(image.width, 640u);
     ASSERT_GE(shot.width, 640);
     const int scale = std::max(1, std::min(shot.width / 640, shot.height / 480));
     const int left = (shot.width - 640 * scale) / 2, top = (shot.height - 480 * scale) / 2;
-    int differ = 0, lit = 0;
+    int differ = 0, overlaid = 0, lit = 0;
     for (int y = 0; y < 480; ++y) {
         for (int x = 0; x < 640; ++x) {
             const png_byte *p = &image.pixels[(static_cast<std::size_t>(y) * 640 + x) * 3];
             const std::uint32_t want = std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
-            differ += shot.at(left + x * scale, top + y * scale) != want;
+            const bool shows = shot.at(left + x * scale, top + y * scale) == want;
+            const bool overlay = y >= 480 - 40 || x < 32 || x >= 640 - 32 || y < 32;
+            (overlay ? overlaid : differ) += !shows;
             lit += want != 0;
         }
     }
     EXPECT_EQ(differ, 0);
+    EXPECT_GT(overlaid, 100) << "the overlay shows";
     EXPECT_GT(lit, 300) << "the prompt and the trails after the load show";
 
     // The window replays it too, at the recorded pace (so it takes as long
-    // as the recording did up to its last key), to the same trace; that key
-    // ends it.
+    // as the recording did up to its last key), to the same trace, up to the
+    // key that ended the recorded run: that key is not played, the picture
+    // stays, and the keyboard is live. Its save wrote nothing, and says so.
     const std::string recorded = slurp(dir / "run.replay");
     const std::string lastkey = recorded.substr(recorded.rfind("\nkey ") + 1);
     const double lastms = std::stod(lastkey.substr(lastkey.rfind(' ') + 1));
     const auto start = std::chrono::steady_clock::now();
     flyby = startprogram({FLYBY_BINARY, "--replay", "run.replay", "--trace", "replayed.trace"});
     ASSERT_GT(flyby, 0);
-    ASSERT_NE(findwindow("flyby"), 0u) << "no window for the replay";
-    const std::optional<int> replayed = waitexit(flyby, 30);
+    window = findwindow("flyby");
+    ASSERT_NE(window, 0u) << "no window for the replay";
+    EXPECT_TRUE(waitfor(
+        [&] {
+            return title().find("replayed save orbisavA (no file written)") != std::string::npos;
+        },
+        10))
+        << title();
+    EXPECT_TRUE(waitfor(
+        [&] {
+            return title().find("the replay has played: the keyboard is live") != std::string::npos;
+        },
+        30))
+        << title();
     const double took =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(took, lastms * 0.9) << "played faster than recorded";
+    pause(300);
+    ASSERT_TRUE(waitpid(flyby, nullptr, WNOHANG) == 0) << "the recorded end ended the replay";
+    xdotool("windowfocus --sync " + std::to_string(window));
+    xdotool("key Escape");
+    const std::optional<int> replayed = waitexit(flyby, 5);
     flyby = -1;
     ASSERT_EQ(replayed, 0);
-    EXPECT_GE(took, lastms * 0.9) << "played faster than recorded";
-    EXPECT_TRUE(slurp(dir / "replayed.trace") == windowtrace) << "the window replay differs";
+    const std::string end = "closegraph\nrestorecrtmode\n";
+    const std::string played = windowtrace.substr(0, windowtrace.size() - end.size());
+    const std::string live = slurp(dir / "replayed.trace");
+    EXPECT_TRUE(live.compare(0, played.size(), played) == 0) << "the window replay differs";
+    EXPECT_GT(live.size(), played.size() + end.size()) << "no live flight after the replay";
     EXPECT_FALSE(fs::exists(dir / "orbisavA"));
+}
+
+// A run ended with the close button replays up to the close, not through
+// it; the wheel sets the pace the replay plays at.
+TEST_F(RecordedWindow, AClosedRunReplaysUpToTheCloseAtTheWheelsPace) {
+    flyby = startprogram({FLYBY_BINARY, "--pace", "10000", "--record", "closed.replay", "--trace",
+                          "recorded.trace", "5"});
+    ASSERT_GT(flyby, 0);
+    window = findwindow("flyby");
+    ASSERT_NE(window, 0u) << "no flyby window showed";
+    xdotool("windowfocus --sync " + std::to_string(window));
+    pause(300);
+    xdotool("key 6");
+    pause(1500);
+    xdotool("key 8");
+    pause(300);
+    ASSERT_TRUE(closewindow(window));
+    ASSERT_EQ(waitexit(flyby, 5), 0);
+    const std::string recorded = slurp(dir / "closed.replay");
+    ASSERT_NE(recorded.find("\nclose "), std::string::npos) << recorded;
+
+    const auto start = std::chrono::steady_clock::now();
+    flyby = startprogram({FLYBY_BINARY, "--replay", "closed.replay", "--trace", "replayed.trace"},
+                         "stderr.txt");
+    ASSERT_GT(flyby, 0);
+    window = findwindow("flyby");
+    ASSERT_NE(window, 0u) << "no window for the replay";
+    const std::string id = std::to_string(window);
+    xdotool("mousemove --sync --window " + id + " 100 100");
+    xdotool("click 4"); // faster: 100000 steps a second
+    EXPECT_TRUE(waitfor(
+        [&] {
+            return title().find("the replay has played: the keyboard is live") != std::string::npos;
+        },
+        10))
+        << title();
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(took, 1.5) << "the wheel did not speed the replay up";
+    pause(300);
+    ASSERT_TRUE(waitpid(flyby, nullptr, WNOHANG) == 0) << "the recorded close closed the replay";
+    xdotool("windowfocus --sync " + id);
+    xdotool("key Escape");
+    ASSERT_EQ(waitexit(flyby, 5), 0);
+    flyby = -1;
+    EXPECT_EQ(slurp(dir / "stderr.txt"), "");
+    const std::string end = "closegraph\nrestorecrtmode\n";
+    const std::string windowtrace = slurp(dir / "recorded.trace");
+    const std::string played = windowtrace.substr(0, windowtrace.size() - end.size());
+    const std::string live = slurp(dir / "replayed.trace");
+    EXPECT_TRUE(live.compare(0, played.size(), played) == 0) << "the window replay differs";
+    EXPECT_GT(live.size(), played.size() + end.size()) << "no live flight after the replay";
+
+    // A pause holds the replay for as long as it lasts, and the key that
+    // ends it is not part of the run.
+    const auto again = std::chrono::steady_clock::now();
+    flyby = startprogram({FLYBY_BINARY, "--replay", "closed.replay", "--trace", "paused.trace"});
+    ASSERT_GT(flyby, 0);
+    window = findwindow("flyby");
+    ASSERT_NE(window, 0u) << "no window for the replay";
+    xdotool("windowfocus --sync " + std::to_string(window));
+    xdotool("key Pause");
+    pause(1500);
+    xdotool("key 5");
+    EXPECT_TRUE(waitfor(
+        [&] {
+            return title().find("the replay has played: the keyboard is live") != std::string::npos;
+        },
+        10))
+        << title();
+    const double paused =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - again).count();
+    const std::string recordedlast = recorded.substr(recorded.rfind("\nclose ") + 1);
+    const double recordedms = std::stod(recordedlast.substr(recordedlast.rfind(' ') + 1));
+    EXPECT_GE(paused, recordedms / 1000 + 1.4) << "the replay did not wait through the pause";
+    xdotool("key Escape");
+    ASSERT_EQ(waitexit(flyby, 5), 0);
+    flyby = -1;
+    const std::string pausedtrace = slurp(dir / "paused.trace");
+    EXPECT_TRUE(pausedtrace.compare(0, played.size(), played) == 0) << "the paused replay differs";
 }
 
 TEST_F(RecordedWindow, AKilledRecordingKeepsItsKeysAndReplaysThenGoesOnLive) {

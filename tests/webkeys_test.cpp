@@ -52,13 +52,21 @@ TEST(WebKeys, EveryKindOfKey) {
         {"F12", "F12", keyalt, {0, 140}},
         {"Delete", "Delete", 0, {0, 83}},
         {"PageDown", "PageDown", keyalt, {0, 161}},
-        // The keypad with Num Lock off: its own codes, Shift ignored, none with Alt.
-        {"Home", "Numpad7", 0, {0, 71}},
-        {"Clear", "Numpad5", 0, {0, 76}},
+        // The keypad gives its digits by the key's place, whatever Num Lock
+        // says; with Shift or Ctrl the DOS keyboard's cursor keys (Num Lock
+        // on), with Alt nothing.
+        {"Home", "Numpad7", 0, {'7'}},
+        {"Clear", "Numpad5", 0, {'5'}},
+        {"ArrowUp", "Numpad8", 0, {'8'}},
+        {"Insert", "Numpad0", 0, {'0'}},
+        {"Delete", "NumpadDecimal", 0, {'.'}},
+        {",", "NumpadDecimal", 0, {'.'}}, // a layout's decimal comma
+        {"3", "Numpad3", 0, {'3'}},
         {"Clear", "Numpad5", keyctrl, {0, 143}},
+        {"5", "Numpad5", keyctrl, {0, 143}},
         {"ArrowLeft", "Numpad4", keyshift, {0, 75}},
-        {"Delete", "NumpadDecimal", 0, {0, 83}},
         {"Home", "Numpad7", keyalt, {}},
+        {"+", "NumpadAdd", 0, {'+'}},
         // Keys flyby does not read stay the browser's.
         {"Shift", "ShiftLeft", keyshift, {}},
         {"CapsLock", "CapsLock", 0, {}},

@@ -110,7 +110,13 @@ class Window : public ::testing::Test {
     static void xdotool(const std::string &arguments) {
         commandoutput("xdotool " + arguments + " 2>&1");
     }
+    // The title without the seed at its end, which the run's start time sets.
     std::string title() const {
+        const std::string name = fulltitle();
+        const std::size_t seed = name.rfind(" - seed ");
+        return seed == std::string::npos ? name : name.substr(0, seed);
+    }
+    std::string fulltitle() const {
         std::string name = commandoutput("xdotool getwindowname " + std::to_string(window));
         return name.substr(0, name.find('\n'));
     }
@@ -193,6 +199,72 @@ class Window : public ::testing::Test {
             << "back from the start";
         xdotool("key q");
         EXPECT_EQ(ended(), 0);
+    }
+    // Pixels of the picture in the screenshot that show one of colours,
+    // counted in raster pixels, in rows [y0, y1) of the raster.
+    static int countcolours(const screenshot &shot, std::initializer_list<int> colours, int y0 = 0,
+                            int y1 = screenheight) {
+        const placement at(shot);
+        int count = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = 0; x < screenwidth; ++x) {
+                const std::uint32_t shown = shot.at(at.left + x * at.scale, at.top + y * at.scale);
+                for (const int c : colours) {
+                    count += shown == rgbof(c);
+                }
+            }
+        }
+        return count;
+    }
+    // The overlay in full screen, where the title cannot be seen: the note
+    // of a save along the bottom, the help card, the probe marker.
+    void overlayinfullscreen() {
+        xdotool("key q");
+        EXPECT_EQ(ended(), 0);
+        launch({"--fullscreen", "--pace", "100", "--clock", "1000"});
+        screenshot shot;
+        ASSERT_TRUE(waitfor(
+            [&] {
+                shot = takescreenshot(window);
+                return shot.width == 1600 && countcolours(shot, {planetcolour}) > 100;
+            },
+            3))
+            << "not full screen: " << shot.width;
+        const int bottom = countcolours(shot, {15}, screenheight - 20);
+        xdotool("key s");
+        EXPECT_TRUE(waitfor(
+            [&] {
+                return countcolours(takescreenshot(window), {15}, screenheight - 20) > bottom + 100;
+            },
+            2))
+            << "no note of the save along the bottom";
+        // Above the notes, whose text changes with Scroll Lock's own.
+        const int markerpixels = countcolours(takescreenshot(window), {15, 14}, 0, 440);
+        xdotool("key Scroll_Lock");
+        EXPECT_TRUE(waitfor(
+            [&] {
+                return countcolours(takescreenshot(window), {15, 14}, 0, 440) < markerpixels - 60;
+            },
+            2))
+            << "Scroll Lock did not take the marker away";
+        xdotool("click 3");
+        EXPECT_TRUE(waitfor(
+            [&] {
+                // The card's frame and its text, in the middle rows.
+                const screenshot card = takescreenshot(window);
+                return countcolours(card, {7}, 100, 380) > 1000 &&
+                       countcolours(card, {15}, 100, 380) > 2000;
+            },
+            2))
+            << "no help card";
+        xdotool("click 3");
+        EXPECT_TRUE(
+            waitfor([&] { return countcolours(takescreenshot(window), {7}, 100, 380) < 100; }, 2))
+            << "the card stays";
+        ASSERT_TRUE(stillflying()) << "a mouse button or Scroll Lock ended the run";
+        xdotool("key Escape");
+        EXPECT_EQ(ended(), 0);
+        std::remove((directory + "orbisavA").c_str());
     }
     bool stillflying() const { return waitpid(flyby, nullptr, WNOHANG) == 0; }
     // True when flyby is still running after seconds: what a crash would
@@ -315,10 +387,15 @@ TEST_F(Window, TheWheelSetsThePaceAndIsNoKey) {
         const char *clicks; // button 5 turns the wheel towards the user: slower
         const char *title;
     } cases[] = {
-        {"4", "flyby - 100000 steps/s - "},    {"4", "flyby - unpaced - "},
+        {"4", "flyby - 100000 steps/s - "},
+        {"4", "flyby - unpaced - "},
         {"4", "flyby - unpaced - "}, // no faster pace
-        {"5 5 5 5", "flyby - 100 steps/s - "}, {"5", "flyby - 100 steps/s - "},
-        {"4 4", "flyby - 10000 steps/s - "}, // the default is one of the notches
+        {"5 5 5", "flyby - 3000 steps/s - "},
+        {"5", "flyby - 1000 steps/s - "},
+        {"5", "flyby - 300 steps/s - "},
+        {"5", "flyby - 100 steps/s - "},
+        {"5", "flyby - 100 steps/s - "},
+        {"4 4 4 4", "flyby - 10000 steps/s - "}, // the default is one of the notches
     };
     for (const auto &c : cases) {
         std::istringstream buttons(c.clicks);
@@ -356,7 +433,7 @@ TEST_F(Window, TheTitleSaysWhatASaveOrALoadDid) {
     EXPECT_TRUE(
         waitfor([&] { return title() == std::string("flyby - 10000 steps/s - ") + keyhint; }, 6))
         << "the note stays: " << title();
-    xdotool("key q");
+    xdotool("key Escape");
     EXPECT_EQ(ended(), 0);
     EXPECT_EQ(slurp(errfile), "flyby: cannot load \"nothere\": No such file or directory\n");
 }
@@ -371,6 +448,7 @@ TEST_F(Window, OptionsSetThePaceTheScaleAndTheClock) {
         {{"--pace", "max"}, "flyby - unpaced - ", 1280},
         {{"--pace", "25000", "--scale", "1"}, "flyby - 25000 steps/s - ", 640},
         {{"--scale", "2", "--pace", "max", "--clock", "1000"}, "flyby - unpaced - ", 1280},
+        {{"--scale", "3"}, "flyby - 10000 steps/s - ", 1280}, // 1600x1200 fits 2 at most
     };
     xdotool("key q");
     EXPECT_EQ(ended(), 0);
@@ -383,8 +461,11 @@ TEST_F(Window, OptionsSetThePaceTheScaleAndTheClock) {
             before = after = 1000; // the field seeded at 1000 shows
             EXPECT_EQ(waitpicture(c.width, c.width * 3 / 4, shot), "");
         }
-        xdotool("key q");
+        xdotool("key Escape");
         EXPECT_EQ(ended(), 0);
+        EXPECT_EQ(slurp(errfile), c.options[1] == "3" ? "flyby: --scale 3 does not fit the "
+                                                        "desktop's 1600x1200: scale 2\n"
+                                                      : "");
     }
     // A lone -5 is a planet count, not an option: no planets, where five
     // show within a few frames.
@@ -402,15 +483,79 @@ TEST_F(Window, OptionsSetThePaceTheScaleAndTheClock) {
     }
 }
 
-TEST_F(Window, TheKeypadKicksWithNumLockOnAndIsACursorKeyWithItOff) {
+// The keypad gives its digits with Num Lock off as with it on; the
+// recording holds the codes the run read.
+TEST_F(Window, TheKeypadGivesItsDigitsWhateverNumLockSays) {
+    waitexit(flyby, 0);
+    const std::string record = directory + "keypad.replay";
+    launch({"--record", record});
     const screenshot start = takescreenshot(window);
+    // Other keys with Num Lock off than with it on: a press of a key whose
+    // release the window has not seen yet comes as a repeat.
     for (const unsigned long key : {XK_KP_6, XK_KP_8, XK_KP_5}) {
         ASSERT_TRUE(presskeypad(key, true));
     }
+    for (const unsigned long key : {XK_KP_4, XK_KP_2, XK_KP_9}) {
+        ASSERT_TRUE(presskeypad(key, false));
+    }
     EXPECT_TRUE(picturechanges(start));
-    ASSERT_TRUE(stillflying()) << "a keypad digit ended the run";
-    ASSERT_TRUE(presskeypad(XK_KP_8, false)); // 0 and 72: no command
+    ASSERT_TRUE(stillflying()) << "a keypad key ended the run: " << slurp(errfile);
+    xdotool("key 6");                               // the top row too
+    ASSERT_TRUE(presskeypad(XK_KP_Decimal, false)); // "." has no command
     EXPECT_EQ(ended(), 0);
+    std::istringstream lines(slurp(record));
+    std::vector<int> read;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string word;
+        long long steps = 0;
+        int code = 0;
+        if (words >> word && word == "key" && words >> steps >> code) {
+            read.push_back(code);
+        }
+    }
+    EXPECT_EQ(read, (std::vector<int>{'6', '8', '5', '4', '2', '9', '6', '.'}));
+    std::remove(record.c_str());
+}
+
+// The Pause key and the middle button stop the flight until the next key,
+// which the run does not read; the recording keeps the pause as time
+// between two keys with few steps between them.
+TEST_F(Window, PauseStopsTheFlightUntilTheNextKey) {
+    waitexit(flyby, 0);
+    for (const char *pause : {"key Pause", "click 2"}) {
+        const std::string record = directory + "paused.replay";
+        launch({"--record", record, "--pace", "1000"});
+        xdotool("key 6");
+        xdotool(pause);
+        EXPECT_TRUE(waitfor([&] { return title().find("paused") != std::string::npos; }, 2))
+            << pause << ": " << title();
+        usleep(1500 * 1000);
+        xdotool("key 8"); // goes on, and is not read
+        EXPECT_TRUE(waitfor([&] { return title().find("going on") != std::string::npos; }, 2))
+            << pause << ": " << title();
+        xdotool("key 4");
+        ASSERT_TRUE(stillflying()) << pause;
+        xdotool("key Escape");
+        EXPECT_EQ(ended(), 0) << pause;
+        std::istringstream lines(slurp(record));
+        std::vector<std::vector<long long>> keys; // steps, code, ms
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string word;
+            long long steps = 0, code = 0, ms = 0;
+            if (words >> word && word == "key" && words >> steps >> code >> ms) {
+                keys.push_back({steps, code, ms});
+            }
+        }
+        ASSERT_EQ(keys.size(), 3u) << pause << ": " << slurp(record);
+        EXPECT_EQ(keys[1][1], '4') << pause;
+        EXPECT_EQ(keys[2][1], 27) << pause;
+        const long long ms = keys[1][2] - keys[0][2];
+        EXPECT_GE(ms, 1500) << pause;
+        EXPECT_LT(keys[1][0], ms - 1000) << pause << ": steps ran through the pause";
+        std::remove(record.c_str());
+    }
 }
 
 // The window carries flyby's icon, the 64-pixel rendering of data/flyby.svg: the planet
@@ -447,6 +592,64 @@ TEST_F(Window, TheLauncherNamesTheWindowsClass) {
 TEST_F(Window, TheCloseButtonEndsTheRun) {
     ASSERT_TRUE(closewindow(window));
     EXPECT_EQ(ended(), 0);
+    EXPECT_EQ(slurp(errfile), "") << "the close button ends quietly";
+}
+
+// A key without a command ends the run with one line that names it and
+// tells how to fly the field again; Escape ends it quietly. The title
+// shows the seed all along.
+TEST_F(Window, AKeyThatEndsTheRunIsNamedWithTheSeed) {
+    const std::string name = fulltitle();
+    const long long seed = std::atoll(name.substr(name.rfind(" - seed ") + 8).c_str());
+    EXPECT_TRUE(seed >= before && seed <= after) << name;
+    xdotool("key F1");
+    EXPECT_EQ(ended(), 0);
+    EXPECT_EQ(slurp(errfile), "flyby: ended by F1 (seed " + std::to_string(seed) +
+                                  ": flyby --clock " + std::to_string(seed) +
+                                  " 5 flies this field again)\n");
+    const struct {
+        std::vector<std::string> options, count;
+        const char *keys; // for xdotool, or "" for keypad . with Num Lock off
+        const char *line;
+    } cases[] = {
+        {{"--clock", "1000"}, {"5"}, "Escape", ""},
+        {{"--clock", "1000"},
+         {"7"},
+         "q",
+         "flyby: ended by q (seed 1000: flyby --clock 1000 7 "
+         "flies this field again)\n"},
+        {{"--clock", "-3"},
+         {},
+         "ctrl+c",
+         "flyby: ended by Ctrl+C (seed -3: flyby --clock -3 "
+         "flies this field again)\n"},
+        {{"--clock", "1000", "--"},
+         {"--3 x"},
+         "Up",
+         "flyby: ended by Up (seed 1000: flyby --clock 1000 -- '--3 x' flies this field again)\n"},
+        {{"--clock", "1000"},
+         {"2"},
+         "",
+         "flyby: ended by Keypad . (seed 1000: flyby --clock 1000 "
+         "2 flies this field again)\n"},
+        // Keys that come before are not the one that ended the run.
+        {{"--clock", "1000"},
+         {"2"},
+         "6 8 Shift+F2",
+         "flyby: ended by Shift+F2 (seed 1000: flyby "
+         "--clock 1000 2 flies this field again)\n"},
+    };
+    for (const auto &c : cases) {
+        launch(c.options, c.count);
+        EXPECT_EQ(fulltitle().substr(fulltitle().rfind(" - ")), " - seed " + c.options[1]);
+        if (*c.keys) {
+            xdotool(std::string("key ") + c.keys);
+        } else {
+            ASSERT_TRUE(presskeypad(XK_KP_Decimal, false));
+        }
+        EXPECT_EQ(ended(), 0) << c.keys;
+        EXPECT_EQ(slurp(errfile), c.line) << c.keys;
+    }
 }
 
 // An interrupt, a termination and the terminal hanging up all end the run
@@ -513,6 +716,14 @@ class ManagedWindow : public Window {
 
 TEST_F(ManagedWindow, FullScreenAndBackShowTheWholePicture) {
     fullscreenandback();
+}
+
+TEST_F(Window, TheOverlayShowsInFullScreen) {
+    overlayinfullscreen();
+}
+
+TEST_F(ManagedWindow, TheOverlayShowsInFullScreen) {
+    overlayinfullscreen();
 }
 
 TEST_F(Window, AHangupEndsTheRun) {

@@ -30,10 +30,11 @@ int main(int argc, char **argv) {
         return 2;
     }
     static simstate state;
+    const std::time_t now = runclock(args.options.clock);
     const screendriver *driver =
         webdriver(args.options.keys ? scripteddriver(script) : nullptr, args.pace);
-    const int status =
-        flyrun(state, programline(args.options.args), driver, runclock(args.options.clock));
+    webseed(static_cast<long long>(now));
+    const int status = flyrun(state, programline(args.options.args), driver, now);
     webfinished();
     return status;
 }

@@ -40,20 +40,26 @@ constexpr namedkey scankeys[] = {
     {"Delete", scankeyname::del},
 };
 
-// KeyboardEvent's codes of the keypad keys that are cursor keys when Num
-// Lock is off (their key is then a name such as "Home", not a digit).
-constexpr namedkey keypadkeys[] = {
-    {"Numpad7", scankeyname::kp7},
-    {"Numpad8", scankeyname::kp8},
-    {"Numpad9", scankeyname::kp9},
-    {"Numpad4", scankeyname::kp4},
-    {"Numpad5", scankeyname::kp5},
-    {"Numpad6", scankeyname::kp6},
-    {"Numpad1", scankeyname::kp1},
-    {"Numpad2", scankeyname::kp2},
-    {"Numpad3", scankeyname::kp3},
-    {"Numpad0", scankeyname::kp0},
-    {"NumpadDecimal", scankeyname::kpperiod},
+// KeyboardEvent's codes of the keypad keys: their digit, and the cursor key
+// they give with Shift or Ctrl (a DOS keyboard with Num Lock on).
+struct keypadkey {
+    const char *name;
+    char digit;
+    scankeyname key;
+};
+
+constexpr keypadkey keypadkeys[] = {
+    {"Numpad7", '7', scankeyname::kp7},
+    {"Numpad8", '8', scankeyname::kp8},
+    {"Numpad9", '9', scankeyname::kp9},
+    {"Numpad4", '4', scankeyname::kp4},
+    {"Numpad5", '5', scankeyname::kp5},
+    {"Numpad6", '6', scankeyname::kp6},
+    {"Numpad1", '1', scankeyname::kp1},
+    {"Numpad2", '2', scankeyname::kp2},
+    {"Numpad3", '3', scankeyname::kp3},
+    {"Numpad0", '0', scankeyname::kp0},
+    {"NumpadDecimal", '.', scankeyname::kpperiod},
 };
 
 int scan(scankeyname name, unsigned mods, std::uint8_t codes[maxkeycodes]) {
@@ -91,6 +97,15 @@ int browserkeys(const char *key, const char *code, unsigned mods, std::uint8_t c
     if (mods & keymeta) {
         return 0; // the desktop's and the browser's own shortcuts
     }
+    // The keypad by the key's place, whatever Num Lock says: its key is then
+    // a digit, a name such as "Home", or the layout's decimal sign.
+    for (const keypadkey &k : keypadkeys) {
+        if (std::strcmp(code, k.name) == 0) {
+            return mods & (keyshift | keyctrl | keyalt)
+                       ? scan(k.key, mods, codes)
+                       : one(static_cast<std::uint8_t>(k.digit), codes);
+        }
+    }
     if (std::strcmp(key, "Enter") == 0) {
         return mods & keyalt ? 0 : one(13, codes);
     }
@@ -125,11 +140,6 @@ int browserkeys(const char *key, const char *code, unsigned mods, std::uint8_t c
         }
         const std::uint8_t dos = cp437code(c);
         return dos ? one(dos, codes) : 0;
-    }
-    for (const namedkey &k : keypadkeys) {
-        if (std::strcmp(code, k.name) == 0) {
-            return scan(k.key, mods & ~keyshift, codes);
-        }
     }
     for (const namedkey &k : scankeys) {
         if (std::strcmp(key, k.name) == 0) {

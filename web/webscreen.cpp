@@ -11,6 +11,7 @@
 #include "run/pace.h"
 #include "screen/doskeys.h"
 #include "screen/driver.h"
+#include "screen/overlay.h"
 #include "screen/palette.h"
 #include "web/webkeys.h"
 
@@ -64,6 +65,11 @@ struct webstate {
     double nextrepeat;
     long long frames;
     bool ended;
+    // Drawn over the canvas, never into the raster: the marker (off with
+    // its button), the help card (the "?" button), a pause (its button) and
+    // the notes.
+    overlaystate overlay;
+    long long seed;
 };
 
 webstate web;
@@ -85,6 +91,48 @@ void settitle() {
     flybytitle(title);
 }
 
+void overlaynote(const char *text) {
+    ::overlaynote(web.overlay, text, seconds());
+}
+
+std::vector<std::string> helpcard() {
+    const std::string pace = web.pace.pace > 0 ? std::to_string(web.pace.pace) + " steps a second"
+                                               : std::string("unpaced");
+    return {
+        "flyby: keys and controls                      (the ? button: away)",
+        "",
+        " 7 8 9   Keypad, with Num Lock on or off, or the top-row digits:",
+        "  \\|/    kick the probe the way the digit lies from 5; 5 stops it.",
+        " 4-5-6   Space  relaunch from a new point       Enter  go on",
+        "  /|\\    S s    save the field                  L l    load a file",
+        " 1 2 3   Every other key ends the run.",
+        "",
+        " Wheel           the pace, now " + pace + ";",
+        "                 slow it down (3000, 1000, 300, 100) to steer",
+        " pause button    pause; the next key only goes on",
+        " marker button   the probe marker on or off",
+        " Alt+Enter, double click   full screen",
+        "",
+        " Seed            " + std::to_string(web.seed) + " (copy link flies this run again)",
+        " Saves           orbisavA, orbisavB, ... in the browser's own store,",
+        "                 with a download link for each below the picture",
+    };
+}
+
+// The picture as the canvas shows it: the raster with the overlay drawn on
+// a copy.
+const rasterpixels &presented() {
+    std::vector<std::string> lines;
+    std::vector<const char *> text;
+    if (web.overlay.help) {
+        lines = helpcard();
+        for (const std::string &line : lines) {
+            text.push_back(line.c_str());
+        }
+    }
+    return overlaid(web.overlay, seconds(), nullptr, text.data(), static_cast<int>(text.size()));
+}
+
 // The canvas takes RGBA.
 std::uint32_t rgba[screenheight * screenwidth];
 
@@ -95,7 +143,7 @@ void show() {
         const rgb &c = vgapalette[i];
         colours[i] = 0xff000000u | std::uint32_t{c.b} << 16 | std::uint32_t{c.g} << 8 | c.r;
     }
-    const std::uint8_t *pixel = &raster()[0][0];
+    const std::uint8_t *pixel = &presented()[0][0];
     for (int i = 0; i < screenheight * screenwidth; ++i) {
         rgba[i] = colours[pixel[i] & 15];
     }
@@ -183,9 +231,24 @@ void pollscript(long long chunk) {
     web.handed = give;
 }
 
+// No flight while paused: the page shows the picture and waits for the key
+// (or the button) that goes on.
+void waitpaused() {
+    while (web.overlay.paused && !runclosed() && !web.ended) {
+        show();
+        flybywaitevent(waitslice);
+    }
+    web.framedue = seconds() + framebudget;
+    restartpace(web.pace, seconds());
+}
+
 void poll() {
     web.inpoll = true;
     countquiet();
+    if (web.overlay.paused && !web.scripted) {
+        waitpaused();
+        web.handed = pollcountdownleft();
+    }
     double now = seconds();
     if (now >= web.framedue) {
         giveframe();
@@ -234,6 +297,7 @@ void waitkey(bool inlinput) {
                 std::clamp(static_cast<int>((web.nextrepeat - seconds()) * 1000) + 1, 0, waitslice);
         }
         flybywaitevent(wait);
+        show(); // the overlay's blink, a note that went, the card
     }
     web.framedue = seconds() + framebudget;
     restartpace(web.pace, seconds());
@@ -243,9 +307,11 @@ void closepage() {
     show();
 }
 
-// A save, a failed save or load: the page shows it beside the canvas.
+// A save, a failed save or load: the page shows it beside the canvas, and
+// over it for a few seconds.
 void note(const char *text) {
     flybynote(text);
+    overlaynote(text);
 }
 
 constexpr screendriver driver = {openpage, poll, waitkey, closepage, note};
@@ -265,6 +331,10 @@ const screendriver *webdriver(const screendriver *scripted, long long pace) {
 
 void webnote(const char *text) {
     note(text);
+}
+
+void webseed(long long clock) {
+    web.seed = clock;
 }
 
 void webfinished() {
@@ -288,6 +358,12 @@ EMSCRIPTEN_KEEPALIVE int flybykeydown(const char *key, const char *code, unsigne
     if (repeat) {
         return 1; // the desktop's repeats: the typematic repeats on its own time
     }
+    if (web.overlay.paused) {
+        web.overlay.paused = false; // the key that ends a pause is not read, nor repeated
+        web.heldcount = 0;
+        overlaynote("going on");
+        return 1;
+    }
     enqueue(codes, count);
     std::memcpy(web.held, codes, sizeof codes);
     web.heldcount = count;
@@ -306,7 +382,40 @@ EMSCRIPTEN_KEEPALIVE void flybykeyup(const char *code) {
 EMSCRIPTEN_KEEPALIVE void flybywheel(int towards) {
     if (!web.ended && changepace(web.pace, towards > 0, seconds())) {
         settitle();
+        char text[64];
+        if (web.pace.pace > 0) {
+            std::snprintf(text, sizeof text, "pace %lld steps/s", web.pace.pace);
+        } else {
+            std::snprintf(text, sizeof text, "unpaced: as fast as the machine goes");
+        }
+        overlaynote(text);
     }
+}
+
+// The page's buttons: the help card, the probe marker, Pause. Each returns
+// its state now, for the button to show.
+EMSCRIPTEN_KEEPALIVE int flybyhelp() {
+    web.overlay.help = !web.overlay.help;
+    return web.overlay.help;
+}
+
+EMSCRIPTEN_KEEPALIVE int flybymarker() {
+    web.overlay.nomarker = !web.overlay.nomarker;
+    overlaynote(web.overlay.nomarker ? "probe marker off" : "probe marker on");
+    return !web.overlay.nomarker;
+}
+
+EMSCRIPTEN_KEEPALIVE int flybypaused() {
+    return web.overlay.paused;
+}
+
+EMSCRIPTEN_KEEPALIVE int flybypause() {
+    if (web.scripted || web.ended) {
+        return 0;
+    }
+    web.overlay.paused = !web.overlay.paused;
+    overlaynote(web.overlay.paused ? pausednote : "going on");
+    return web.overlay.paused;
 }
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t *flybyraster() {

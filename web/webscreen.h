@@ -15,5 +15,8 @@ const screendriver *webdriver(const screendriver *scripted, long long pace);
 // stderr), for messages from outside the run.
 void webnote(const char *text);
 
+// The seed of the run (its clock), for the help card.
+void webseed(long long clock);
+
 // The run ended: the last picture is shown and the page says so.
 void webfinished();

@@ -56,9 +56,8 @@ bool layout(SDL_Surface *surface) {
 constexpr int tilewidth = 32, tileheight = 8;
 constexpr int tilecolumns = screenwidth / tilewidth, tilerows = screenheight / tileheight;
 
-bool tilechanged(int column, int row) {
+bool tilechanged(const rasterpixels &pixel, int column, int row) {
     const int x = column * tilewidth;
-    const rasterpixels &pixel = raster();
     for (int y = row * tileheight; y < (row + 1) * tileheight; ++y) {
         if (std::memcmp(&pixel[y][x], &frame.shown[y][x], tilewidth) != 0) {
             return true;
@@ -67,15 +66,15 @@ bool tilechanged(int column, int row) {
     return false;
 }
 
-// Draws the raster's pixels [x0, x1) of rows [y0, y1) scaled onto target
+// Draws the picture's pixels [x0, x1) of rows [y0, y1) scaled onto target
 // (all of them, or only those that changed) and records them as shown;
 // parts that fall off a window smaller than the raster are left out.
-void drawarea(SDL_Surface *target, int x0, int x1, int y0, int y1, bool all) {
+void drawarea(SDL_Surface *target, const rasterpixels &pixel, int x0, int x1, int y0, int y1,
+              bool all) {
     const int s = frame.scale;
     x1 = std::min(x1, (frame.width - frame.left) / s);
     y1 = std::min(y1, (frame.height - frame.top) / s);
     auto *base = static_cast<std::uint8_t *>(target->pixels);
-    const rasterpixels &pixel = raster();
     const std::ptrdiff_t pitch = target->pitch;
     for (int y = y0; y < y1; ++y) {
         std::uint8_t *top = base + (frame.top + y * s) * pitch;
@@ -110,7 +109,7 @@ bool windowrect(int x0, int x1, int y0, int y1, SDL_Rect &area) {
 
 } // namespace
 
-bool showframe(SDL_Window *window, bool whole) {
+bool showframe(SDL_Window *window, const rasterpixels &picture, bool whole) {
     SDL_Surface *surface = SDL_GetWindowSurface(window);
     if (!surface) {
         return false;
@@ -133,22 +132,22 @@ bool showframe(SDL_Window *window, bool whole) {
     static_assert(sizeof areas / sizeof areas[0] <= maxpresentareas);
     int count = 0;
     if (whole) {
-        drawarea(target, 0, screenwidth, 0, screenheight, true);
+        drawarea(target, picture, 0, screenwidth, 0, screenheight, true);
         areas[count++] = {0, 0, frame.width, frame.height};
     }
     for (int row = 0; row < tilerows && !whole; ++row) {
         for (int column = 0; column < tilecolumns;) {
-            if (!tilechanged(column, row)) {
+            if (!tilechanged(picture, column, row)) {
                 ++column;
                 continue;
             }
             int end = column + 1;
-            while (end < tilecolumns && tilechanged(end, row)) {
+            while (end < tilecolumns && tilechanged(picture, end, row)) {
                 ++end;
             }
             const int x0 = column * tilewidth, x1 = end * tilewidth;
             const int y0 = row * tileheight, y1 = y0 + tileheight;
-            drawarea(target, x0, x1, y0, y1, false);
+            drawarea(target, picture, x0, x1, y0, y1, false);
             count += windowrect(x0, x1, y0, y1, areas[count]);
             column = end;
         }

@@ -4,12 +4,15 @@
 // so a frame of a flight costs the step loop little.
 #pragma once
 
+#include "screen/driver.h"
+
 #include <SDL2/SDL_video.h>
 
-// Brings the window up to date with the raster; whole draws everything (the
-// window was resized or uncovered). Returns true when anything was sent.
-// The presenter must be ready: the window surface is drawn on.
-bool showframe(SDL_Window *window, bool whole);
+// Brings the window up to date with picture (the raster, or a copy of it
+// with the overlay drawn on); whole draws everything (the window was
+// resized or uncovered). Returns true when anything was sent. The presenter
+// must be ready: the window surface is drawn on.
+bool showframe(SDL_Window *window, const rasterpixels &picture, bool whole);
 
 // Frees what showframe keeps for the window.
 void endframes();

@@ -2,6 +2,8 @@
 
 #include "screen/driver.h"
 
+#include <SDL2/SDL_keyboard.h>
+
 namespace {
 
 // The keys without a character, by the DOS key they stand for.
@@ -24,14 +26,26 @@ constexpr scankey scankeys[] = {
     {SDL_SCANCODE_INSERT, scankeyname::insert}, {SDL_SCANCODE_DELETE, scankeyname::del},
 };
 
-// The keypad's cursor keys, which it gives when Num Lock is off.
-constexpr scankey keypadkeys[] = {
-    {SDL_SCANCODE_KP_7, scankeyname::kp7},           {SDL_SCANCODE_KP_8, scankeyname::kp8},
-    {SDL_SCANCODE_KP_9, scankeyname::kp9},           {SDL_SCANCODE_KP_4, scankeyname::kp4},
-    {SDL_SCANCODE_KP_5, scankeyname::kp5},           {SDL_SCANCODE_KP_6, scankeyname::kp6},
-    {SDL_SCANCODE_KP_1, scankeyname::kp1},           {SDL_SCANCODE_KP_2, scankeyname::kp2},
-    {SDL_SCANCODE_KP_3, scankeyname::kp3},           {SDL_SCANCODE_KP_0, scankeyname::kp0},
-    {SDL_SCANCODE_KP_PERIOD, scankeyname::kpperiod},
+// The keypad: its digit, and the cursor key it gives with Shift or Ctrl (a
+// DOS keyboard with Num Lock on).
+struct keypadkey {
+    SDL_Scancode key;
+    char digit;
+    scankeyname name;
+};
+
+constexpr keypadkey keypadkeys[] = {
+    {SDL_SCANCODE_KP_7, '7', scankeyname::kp7},
+    {SDL_SCANCODE_KP_8, '8', scankeyname::kp8},
+    {SDL_SCANCODE_KP_9, '9', scankeyname::kp9},
+    {SDL_SCANCODE_KP_4, '4', scankeyname::kp4},
+    {SDL_SCANCODE_KP_5, '5', scankeyname::kp5},
+    {SDL_SCANCODE_KP_6, '6', scankeyname::kp6},
+    {SDL_SCANCODE_KP_1, '1', scankeyname::kp1},
+    {SDL_SCANCODE_KP_2, '2', scankeyname::kp2},
+    {SDL_SCANCODE_KP_3, '3', scankeyname::kp3},
+    {SDL_SCANCODE_KP_0, '0', scankeyname::kp0},
+    {SDL_SCANCODE_KP_PERIOD, '.', scankeyname::kpperiod},
 };
 
 int textcodes(const char *text, std::uint8_t codes[maxeventcodes]) {
@@ -45,8 +59,8 @@ int textcodes(const char *text, std::uint8_t codes[maxeventcodes]) {
     return count;
 }
 
-std::uint8_t withmodifiers(const scankey &key, Uint16 mod) {
-    const scancoderow &k = scancodes(key.name);
+std::uint8_t withmodifiers(scankeyname name, Uint16 mod) {
+    const scancoderow &k = scancodes(name);
     if (mod & KMOD_ALT) {
         return k.alt;
     }
@@ -56,8 +70,8 @@ std::uint8_t withmodifiers(const scankey &key, Uint16 mod) {
     return mod & KMOD_SHIFT ? k.shift : k.plain;
 }
 
-int scancodes(const scankey &k, Uint16 mod, std::uint8_t codes[]) {
-    const std::uint8_t scan = withmodifiers(k, mod);
+int scancodes(scankeyname name, Uint16 mod, std::uint8_t codes[]) {
+    const std::uint8_t scan = withmodifiers(name, mod);
     if (scan == 0) {
         return 0;
     }
@@ -95,10 +109,19 @@ int keycodes(const SDL_Keysym &key, std::uint8_t codes[]) {
     }
     for (const scankey &k : scankeys) {
         if (k.key == key.scancode) {
-            return scancodes(k, mod, codes);
+            return scancodes(k.name, mod, codes);
         }
     }
     return 0; // a key with a character: its text event gives the code
+}
+
+// A keypad press: its digit, or with a modifier the DOS keyboard's code for it.
+int keypadcodes(const keypadkey &k, Uint16 mod, std::uint8_t codes[]) {
+    if (mod & (KMOD_SHIFT | KMOD_CTRL | KMOD_ALT)) {
+        return scancodes(k.name, mod, codes);
+    }
+    codes[0] = static_cast<std::uint8_t>(k.digit);
+    return 1;
 }
 
 // Adds what the held key's press gave to its codes.
@@ -115,46 +138,45 @@ void holdcodes(keyboardstate &state, const std::uint8_t *codes, int count) {
 
 int doskeys(keyboardstate &state, const SDL_Event &event, std::uint8_t codes[maxeventcodes]) {
     if (event.type == SDL_TEXTINPUT) {
-        state.pendingcount = 0; // the keypad key was a digit: its text says which
-        if (state.desktoprepeat) {
+        const bool keypad = state.keypadtext;
+        state.keypadtext = false;
+        if (state.desktoprepeat || keypad) {
             return 0;
         }
         const int count = textcodes(event.text.text, codes);
         holdcodes(state, codes, count);
         return count;
     }
-    int count = endofevents(state, codes);
     if (event.type == SDL_KEYUP && event.key.keysym.scancode == state.held) {
         state.held = SDL_SCANCODE_UNKNOWN;
         state.heldcount = 0;
     }
     if (event.type != SDL_KEYDOWN) {
-        return count;
+        return 0;
     }
     state.desktoprepeat = event.key.repeat != 0;
     if (state.desktoprepeat) {
-        return count;
+        return 0;
     }
     const SDL_Keysym &key = event.key.keysym;
     state.held = key.scancode;
     state.heldcount = 0;
-    for (const scankey &k : keypadkeys) {
+    state.keypadtext = false;
+    int count = 0;
+    const keypadkey *keypad = nullptr;
+    for (const keypadkey &k : keypadkeys) {
         if (k.key == key.scancode) {
-            state.pendingcount = scancodes(k, key.mod & ~KMOD_SHIFT, state.pending);
-            return count;
+            keypad = &k;
         }
     }
-    const int more = keycodes(key, codes + count);
-    holdcodes(state, codes + count, more);
-    return count + more;
-}
-
-int endofevents(keyboardstate &state, std::uint8_t codes[maxeventcodes]) {
-    const int count = state.pendingcount;
-    for (int i = 0; i < count; ++i) {
-        codes[i] = state.pending[i];
+    if (keypad) {
+        // Its text, if the window system sends one (with Num Lock on, or off
+        // under Shift), comes next, in the layout's own character for it.
+        state.keypadtext = true;
+        count = keypadcodes(*keypad, key.mod, codes);
+    } else {
+        count = keycodes(key, codes);
     }
-    state.pendingcount = 0;
     holdcodes(state, codes, count);
     return count;
 }
@@ -169,4 +191,27 @@ int repeatcodes(const keyboardstate &state, std::uint8_t codes[maxeventcodes]) {
 bool isfullscreentoggle(const SDL_Event &event) {
     return event.type == SDL_KEYDOWN && !event.key.repeat && (event.key.keysym.mod & KMOD_ALT) &&
            (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER);
+}
+
+std::string keyname(const SDL_Event &event) {
+    if (event.type == SDL_TEXTINPUT) {
+        return event.text.text;
+    }
+    if (event.type != SDL_KEYDOWN) {
+        return "";
+    }
+    const SDL_Keysym &key = event.key.keysym;
+    std::string name;
+    if (key.mod & KMOD_CTRL) {
+        name += "Ctrl+";
+    }
+    if (key.mod & KMOD_ALT) {
+        name += "Alt+";
+    }
+    // Shift is named only where it changed a key without a character.
+    if ((key.mod & KMOD_SHIFT) && !(key.mod & (KMOD_CTRL | KMOD_ALT))) {
+        name += "Shift+";
+    }
+    const char *place = SDL_GetScancodeName(key.scancode);
+    return name + (place && *place ? place : "a key");
 }

@@ -1,11 +1,14 @@
 // flyby: the flight in a desktop window.
 #include "files/finishstdout.h"
+#include "replay/player.h"
 #include "run/endsignal.h"
 #include "run/runfiles.h"
 #include "screen/driver.h"
+#include "sim/planetcount.h"
 #include "window/optiontable.h"
 #include "window/window.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -110,6 +113,57 @@ bool parse(int argc, char **argv, options &o, std::string &error) {
     return true;
 }
 
+// A word as the shell reads it back: quoted when it holds anything but
+// the characters a planet count or a plain file name is made of.
+std::string shellword(const std::string &word) {
+    bool plain = !word.empty();
+    for (const char c : word) {
+        plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || std::strchr("+-./_=,", c));
+    }
+    if (plain) {
+        return word;
+    }
+    std::string quoted = "'";
+    for (const char c : word) {
+        if (c == '\'') {
+            quoted.append("'\\''");
+        } else {
+            quoted.push_back(c);
+        }
+    }
+    quoted.push_back('\'');
+    return quoted;
+}
+
+// The command line that flies this run's field again from its seed.
+std::string flyagain(long long clock, const std::vector<std::string> &args) {
+    std::string line = "flyby --clock ";
+    line.append(std::to_string(clock));
+    std::string words;
+    bool optionlike = false; // "--x" as a count: only after "--"
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        words.push_back(' ');
+        words.append(shellword(args[i]));
+        optionlike = optionlike || args[i].rfind("--", 0) == 0;
+    }
+    if (optionlike) {
+        line.append(" --");
+    }
+    line.append(words);
+    return line;
+}
+
+// The overlay's line while a replay plays.
+bool replayline(char *line, std::size_t size) {
+    std::size_t played = 0, total = 0;
+    if (!replayprogress(played, total)) {
+        return false;
+    }
+    std::snprintf(line, size, "replay: %zu of %zu keys played (the wheel sets its pace)", played,
+                  total);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -148,6 +202,21 @@ int main(int argc, char **argv) {
     if (const int status = openrunfiles(o.files)) {
         return status;
     }
+    // The field's seed: the clock given or now, or the recording's.
+    const long long clock = static_cast<long long>(o.files.clock);
+    o.window.seed = clock;
+    if (o.files.replay) {
+        o.window.pacechanged = followlivepace;
+        o.window.progress = replayline;
+    }
+    o.window.again = flyagain(clock, o.files.args);
+    {
+        std::vector<const char *> words;
+        for (const std::string &arg : o.files.args) {
+            words.push_back(arg.c_str());
+        }
+        o.window.planets = readplanetcount(static_cast<int>(words.size()), words.data());
+    }
     // After the outputs are open (a FIFO there waits for a reader, and a
     // signal must still end that wait), before SDL's own handlers, which
     // then stay out.
@@ -163,6 +232,13 @@ int main(int argc, char **argv) {
     if (const char *failure = windowfailure()) {
         std::fprintf(stderr, "flyby: %s\n", failure);
         return 1;
+    }
+    // A key without a command ends the run as it always did, but a user who
+    // pressed it by mistake learns which it was and how to get the field back.
+    const std::string key = windowendkey();
+    if (status == 0 && !key.empty()) {
+        std::fprintf(stderr, "flyby: ended by %s (seed %lld: %s flies this field again)\n",
+                     key.c_str(), clock, o.window.again.c_str());
     }
     return status;
 }

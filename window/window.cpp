@@ -2,21 +2,27 @@
 
 #include "run/pace.h"
 #include "screen/driver.h"
+#include "screen/overlay.h"
 #include "window/activity.h"
 #include "window/faults.h"
 #include "window/frame.h"
 #include "window/fullscreen.h"
+#include "window/helpcard.h"
 #include "window/keymap.h"
 #include "window/presenter.h"
 #include "window/printscreen.h"
 
 #include <SDL2/SDL.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -45,6 +51,14 @@ struct windowstate {
     double nextframe;
     bool pendingwhole; // a whole frame is owed from a look that had to skip it
     windowcounts counts;
+    // The key each code in the key buffer came from, by its place there,
+    // and the code, so a code the replay put there is not named by it.
+    char names[keybuffersize][32];
+    std::uint8_t namedcodes[keybuffersize];
+    char heldname[32]; // the key the typematic repeats
+    // The marker (off with Scroll Lock), the help card (the right button), a
+    // pause (the Pause key, the middle button) and the notes over the picture.
+    overlaystate overlay;
 };
 
 windowstate win;
@@ -55,8 +69,8 @@ double seconds() {
 }
 
 // The pace, then the note of the latest save or load while it lasts, else
-// the keys. Plain ASCII: a title outside it reaches some window managers
-// only when the program runs in a UTF-8 locale.
+// the keys, then the seed that flies the field again. Plain ASCII: a title outside it reaches some
+// window managers only when the program runs in a UTF-8 locale.
 void settitle() {
     char pace[32];
     if (win.pace.pace > 0) {
@@ -64,9 +78,13 @@ void settitle() {
     } else {
         std::snprintf(pace, sizeof pace, "unpaced");
     }
+    char seed[40] = "";
+    if (win.options.seed) {
+        std::snprintf(seed, sizeof seed, " - seed %lld", *win.options.seed);
+    }
     char title[256];
-    std::snprintf(title, sizeof title, "flyby - %s - %s", pace,
-                  win.status[0] ? win.status : keyhint);
+    std::snprintf(title, sizeof title, "flyby - %s - %s%s", pace,
+                  win.status[0] ? win.status : keyhint, seed);
     for (char *c = title; *c; ++c) {
         if (static_cast<unsigned char>(*c) < 32 || static_cast<unsigned char>(*c) > 126) {
             *c = '?';
@@ -77,9 +95,15 @@ void settitle() {
     }
 }
 
+// A note over the picture only, where the title says it already.
+void overlaynote(const char *text) {
+    ::overlaynote(win.overlay, text, seconds());
+}
+
 void statusnote(const char *text) {
     std::snprintf(win.status, sizeof win.status, "%s", text);
     win.statusuntil = seconds() + statustime;
+    overlaynote(text);
     settitle();
 }
 
@@ -89,6 +113,29 @@ void expirestatus(double now) {
         win.status[0] = '\0';
         settitle();
     }
+}
+
+std::vector<std::string> card() {
+    char dir[4096];
+    return helpcard({win.pace.pace, win.options.seed, win.options.again, win.options.planets,
+                     getcwd(dir, sizeof dir) ? dir : "the current directory"});
+}
+
+// The picture as the window shows it: the raster with the overlay drawn on
+// a copy, so the raster stays as the program drew it.
+const rasterpixels &presented(double now) {
+    char progress[128];
+    const bool replaying = win.options.progress && win.options.progress(progress, sizeof progress);
+    std::vector<std::string> lines;
+    std::vector<const char *> text;
+    if (win.overlay.help) {
+        lines = card();
+        for (const std::string &line : lines) {
+            text.push_back(line.c_str());
+        }
+    }
+    return overlaid(win.overlay, now, replaying ? progress : nullptr, text.data(),
+                    static_cast<int>(text.size()));
 }
 
 // A frame is due. While the last one is still being sent, the flight goes
@@ -110,7 +157,7 @@ void frame(bool whole, double now, bool wait = false) {
     whole |= win.pendingwhole;
     win.pendingwhole = false;
     ++win.counts.frames;
-    guarded([&] { win.counts.updates += showframe(win.window, whole); });
+    guarded([&] { win.counts.updates += showframe(win.window, presented(now), whole); });
     // On a fixed beat, so late looks do not slow the frame rate down; after
     // a stall the beat starts again from now.
     win.nextframe += 1 / framerate;
@@ -119,8 +166,12 @@ void frame(bool whole, double now, bool wait = false) {
     }
 }
 
-void pushcodes(const std::uint8_t *codes, int count) {
+void pushcodes(const std::uint8_t *codes, int count, const char *name) {
     for (int i = 0; i < count && !runclosed(); ++i) {
+        if (keybufferroom()) {
+            std::snprintf(win.names[keyqueue.tail], sizeof win.names[0], "%s", name);
+            win.namedcodes[keyqueue.tail] = codes[i];
+        }
         pushkey(codes[i]);
     }
 }
@@ -155,12 +206,44 @@ bool handle(const SDL_Event &event) {
         const int away =
             event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
         if (away != 0 && changepace(win.pace, away < 0, seconds())) {
+            if (win.options.pacechanged) {
+                win.options.pacechanged();
+            }
             settitle();
+            char note[64];
+            if (win.pace.pace > 0) {
+                std::snprintf(note, sizeof note, "pace %lld steps/s", win.pace.pace);
+            } else {
+                std::snprintf(note, sizeof note, "unpaced: as fast as the machine goes");
+            }
+            overlaynote(note);
         }
         return false;
     }
     default:
         break;
+    }
+    if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_RIGHT) {
+        win.overlay.help = !win.overlay.help;
+        return false;
+    }
+    // As a DOS PC's keyboard handler paused: until the next key, which it
+    // then kept from the program.
+    if ((event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_MIDDLE) ||
+        (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_PAUSE)) {
+        if (event.type == SDL_MOUSEBUTTONDOWN || !event.key.repeat) {
+            win.overlay.paused = !win.overlay.paused;
+            statusnote(win.overlay.paused ? pausednote : "going on");
+        }
+        return false;
+    }
+    if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_SCROLLLOCK) {
+        if (!event.key.repeat) {
+            win.overlay.nomarker = !win.overlay.nomarker;
+            statusnote(win.overlay.nomarker ? "probe marker off (Scroll Lock)"
+                                            : "probe marker on (Scroll Lock)");
+        }
+        return false; // no key code, as on DOS
     }
     if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_PRINTSCREEN) {
         if (!event.key.repeat) {
@@ -176,7 +259,15 @@ bool handle(const SDL_Event &event) {
     }
     const SDL_Scancode held = win.keyboard.held;
     std::uint8_t codes[maxeventcodes];
-    pushcodes(codes, doskeys(win.keyboard, event, codes));
+    const int count = doskeys(win.keyboard, event, codes);
+    if (count > 0 && win.overlay.paused) {
+        win.overlay.paused = false; // the key that ends a pause is not read, nor repeated
+        win.keyboard.heldcount = 0;
+        statusnote("going on");
+    } else if (count > 0) {
+        std::snprintf(win.heldname, sizeof win.heldname, "%s", keyname(event).c_str());
+        pushcodes(codes, count, win.heldname);
+    }
     if (win.keyboard.held != held || (event.type == SDL_KEYDOWN && !event.key.repeat)) {
         win.nextrepeat = seconds() + typematicdelay;
     }
@@ -189,7 +280,7 @@ void typematic(double now) {
         return;
     }
     std::uint8_t codes[maxeventcodes];
-    pushcodes(codes, repeatcodes(win.keyboard, codes));
+    pushcodes(codes, repeatcodes(win.keyboard, codes), win.heldname);
     win.nextrepeat += 1 / typematicrate;
     if (win.nextrepeat <= now) {
         win.nextrepeat = now + 1 / typematicrate;
@@ -229,8 +320,6 @@ bool drain() {
             whole |= handle(event);
         }
     });
-    std::uint8_t codes[maxeventcodes];
-    pushcodes(codes, endofevents(win.keyboard, codes));
     return whole;
 }
 
@@ -250,34 +339,15 @@ void openshown() {
     frame(true, now, true);
 }
 
-// The key-test countdown ran out: look at the events, draw a frame when one
-// is due, and hand out key tests until the next look.
-void poll() {
-    // While a frame is still being sent, the events wait for the next look.
-    if (presenterready(false)) {
-        const bool whole = drain();
-        const double now = seconds();
-        if (whole || now >= win.nextframe) {
-            frame(whole, now);
-        }
-    }
-    const double now = seconds();
-    typematic(now);
-    expirestatus(now);
-    double sleepuntil = now;
-    setpollcountdown(nextcountdown(win.pace, now, sleepuntil));
-    if (sleepuntil > now) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(sleepuntil - now));
-    }
-}
-
-void waitkey(bool /*inlinput*/) {
+// Waits on the window's events while more() holds and the run goes on,
+// drawing the frames they call for.
+template <typename condition> void waitwhile(condition more) {
     presenterready(true);
     bool whole = drain();
     frame(whole, seconds(), true); // show what was drawn before the wait
     typematic(seconds());
     SDL_Event event;
-    while (!keybuffered() && !runclosed() && !endedfromoutside()) {
+    while (more() && !runclosed() && !endedfromoutside()) {
         presenterready(true);
         bool got = false;
         guarded([&] {
@@ -290,11 +360,41 @@ void waitkey(bool /*inlinput*/) {
             ++win.counts.looks;
             whole |= drain();
             frame(whole, seconds(), true);
+        } else if (!connectionlost()) {
+            frame(false, seconds(), true); // the overlay's blink, a note that went
         }
         typematic(seconds());
         expirestatus(seconds());
     }
     restartpace(win.pace, seconds());
+}
+
+// The key-test countdown ran out: look at the events, draw a frame when one
+// is due, and hand out key tests until the next look.
+void poll() {
+    // While a frame is still being sent, the events wait for the next look.
+    if (presenterready(false)) {
+        const bool whole = drain();
+        const double now = seconds();
+        if (whole || now >= win.nextframe) {
+            frame(whole, now);
+        }
+    }
+    if (win.overlay.paused) { // no flight steps until a key
+        waitwhile([] { return win.overlay.paused; });
+    }
+    const double now = seconds();
+    typematic(now);
+    expirestatus(now);
+    double sleepuntil = now;
+    setpollcountdown(nextcountdown(win.pace, now, sleepuntil));
+    if (sleepuntil > now) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(sleepuntil - now));
+    }
+}
+
+void waitkey(bool /*inlinput*/) {
+    waitwhile([] { return !keybuffered(); });
 }
 
 void closewindow() {
@@ -331,16 +431,23 @@ void seticon() {
     }
 }
 
-// The starting scale: as asked, else 2 where the desktop has room for it.
+// The starting scale: as asked, else 2 where the desktop has room for it;
+// never more than fits, or the title bar would be off the screen.
 int startscale() {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        return win.options.scale > 0 ? win.options.scale : 1;
+    }
+    const int fits = std::max(1, std::min(usable.w / screenwidth, usable.h / screenheight));
+    if (win.options.scale > fits) {
+        std::fprintf(stderr, "flyby: --scale %d does not fit the desktop's %dx%d: scale %d\n",
+                     win.options.scale, usable.w, usable.h, fits);
+        return fits;
+    }
     if (win.options.scale > 0) {
         return win.options.scale;
     }
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-        return 1;
-    }
-    return usable.w >= 2 * screenwidth && usable.h >= 2 * screenheight ? 2 : 1;
+    return std::min(2, fits);
 }
 
 } // namespace
@@ -395,6 +502,21 @@ const screendriver *windowdriver() {
 
 const char *windowfailure() {
     return windowfault();
+}
+
+std::string windowendkey() {
+    if (runclosed()) {
+        return ""; // the close button, a signal
+    }
+    const unsigned last = (keyqueue.head + keybuffersize - 1) % keybuffersize;
+    const std::uint8_t code = keyqueue.code[last];
+    if (code == 27) {
+        return ""; // Escape: the usual way out
+    }
+    if (win.namedcodes[last] == code && win.names[last][0]) {
+        return win.names[last];
+    }
+    return "key code " + std::to_string(code);
 }
 
 const windowcounts &windowactivity() {

@@ -245,6 +245,25 @@
   }, {passive: false});
   stage.addEventListener('dblclick', togglefullscreen);
 
+  // --- the overlay's buttons: the help card, the probe marker, Pause ------
+  for (const [id, call] of [['help', '_flybyhelp'], ['marker', '_flybymarker'],
+                            ['pause', '_flybypause']]) {
+    const button = document.getElementById(id);
+    button.addEventListener('click', function () {
+      if (running) {
+        button.setAttribute('aria-pressed', Module[call]() ? 'true' : 'false');
+        wake();
+      }
+      canvas.focus();
+    });
+  }
+  // A key ends a pause: the button shows it.
+  window.addEventListener('keyup', function () {
+    if (running && !Module._flybypaused()) {
+      document.getElementById('pause').setAttribute('aria-pressed', 'false');
+    }
+  });
+
   // --- what tests and links read ----------------------------------------
   window.flybyRaster = function () {
     const pixels = Module._flybyraster();

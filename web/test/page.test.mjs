@@ -148,7 +148,7 @@ describe('the keyboard', () => {
     await title('flyby - 10000 steps/s');
     await page.mouse.move(700, 500);
     await page.mouse.wheel({deltaY: 120}); // towards the user: slower
-    await title('flyby - 1000 steps/s');
+    await title('flyby - 3000 steps/s');
     for (const pace of ['10000 steps/s', '100000 steps/s', 'unpaced']) {
       await page.mouse.wheel({deltaY: -120});
       await title(`flyby - ${pace}`);
@@ -226,7 +226,7 @@ describe('the page around the canvas', () => {
   it('copies a link that replays the flight up to the click', async () => {
     const page = await livepage({n: '7', clock: '4321'});
     await new Promise((resolve) => setTimeout(resolve, 200));
-    await page.keyboard.press('Numpad9');
+    await page.keyboard.press('Numpad9'); // its digit, whatever Num Lock says
     await new Promise((resolve) => setTimeout(resolve, 200));
     // The run is suspended while the click's handlers run: this picture is
     // the one the link stands for.
@@ -244,7 +244,7 @@ describe('the page around the canvas', () => {
     assert.equal(params.get('n'), '7');
     assert.equal(params.get('clock'), '4321');
     assert.equal(params.get('pace'), 'max');
-    assert.match(keys, /^steps:\d+ key:0 key:73( steps:\d+)?$/);
+    assert.match(keys, /^steps:\d+ key:57( steps:\d+)?$/);
     assert.match(params.get('keys'), /^pack:[A-Za-z0-9_-]+$/);
     await page.close();
     const replay = await chrome.browser.newPage();
@@ -399,5 +399,59 @@ describe('files from outside and failures', () => {
     await live.evaluate(() => Module.FS.chmod('/flyby', 0o777));
     assert.equal(await live.title(), 'flyby - unpaced', 'the flight goes on');
     await live.close();
+  });
+
+  // The overlay is drawn on the canvas over the picture, never into the
+  // raster: the help card, the probe marker and a pause, each from a button.
+  it('draws the help card, the marker and a pause over the canvas only', async () => {
+    const page = await openpage({n: '5', clock: '1000', pace: '100'});
+    await page.waitForFunction(() => document.title === 'flyby - 100 steps/s', {polling: 50});
+    // Canvas pixels that do not show the raster's colour, in rows [top, bottom).
+    const overlaid = (top = 0, bottom = 480) => page.evaluate((y0, y1) => {
+      const palette = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500,
+                       0xaaaaaa, 0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff,
+                       0xffff55, 0xffffff];
+      const raster = window.flybyRaster();
+      const data = document.getElementById('screen').getContext('2d')
+          .getImageData(0, 0, 640, 480).data;
+      let count = 0;
+      for (let i = y0 * 640; i < y1 * 640; ++i) {
+        const shown = data[4 * i] << 16 | data[4 * i + 1] << 8 | data[4 * i + 2];
+        count += shown !== palette[raster[i]];
+      }
+      return count;
+    }, top, bottom);
+    const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+    const settle = async (test) => {
+      for (let i = 0; i < 40 && !(await test()); ++i) {
+        await sleep(50);
+      }
+      return test();
+    };
+    assert.ok(await settle(async () => await overlaid() > 30), 'the probe marker shows');
+    await page.click('#help');
+    assert.ok(await settle(async () => await overlaid(100, 380) >= 5000), 'the help card shows');
+    await page.click('#help');
+    await page.click('#marker');
+    assert.equal(await page.$eval('#marker', (b) => b.getAttribute('aria-pressed')), 'false');
+    // The flight's newest pixels may be in the raster and not yet on the canvas.
+    assert.ok(await settle(async () => await overlaid(0, 440) < 10),
+              'no card and no marker above the notes');
+    assert.ok(await overlaid(440, 480) > 0, 'the note says the marker is off');
+    // Paused, the flight stands still until a key, which is not read.
+    await page.click('#pause');
+    await sleep(200);
+    const still = Array.from(await pageraster(page));
+    await sleep(600);
+    assert.deepEqual(Array.from(await pageraster(page)), still, 'the flight went on paused');
+    await page.keyboard.press('Digit6');
+    await page.waitForFunction(
+        () => document.getElementById('pause').getAttribute('aria-pressed') === 'false',
+        {polling: 50});
+    await sleep(300);
+    assert.notDeepEqual(Array.from(await pageraster(page)), still, 'the flight goes on');
+    assert.doesNotMatch(await page.evaluate(() => window.flybyLink()), /key(%3A|:)54/,
+                        'the key that ends a pause is not read');
+    await page.close();
   });
 });
