@@ -29,6 +29,15 @@ start_web_tests # against build/flyby-headless, in the background
 # which flies the same run loop as flyby-headless.
 cross=yes
 ensure_packages $cross_packages || cross=no
+# The window too where arm64's SDL2 and X11 can be had, so that the arm64
+# package holds both programs (its tests that start flyby itself run only
+# natively).
+crosswindow=OFF
+if [ $cross = yes ] && ensure_packages $cross_window_packages; then
+    crosswindow=ON
+elif [ $cross = yes ]; then
+    echo "build-aarch64 without the window: $cross_window_packages could not be installed"
+fi
 softtree() {
     build_tree build-soft -DCMAKE_BUILD_TYPE=Release -DFLYBY_TESTS=ON -DFLYBY_BENCH=OFF \
         -DFLYBY_WINDOW=OFF -DFLYBY_SOFT_EXTENDED=ON -DFLYBY_WERROR=ON &&
@@ -37,7 +46,7 @@ softtree() {
 }
 aarch64tree() {
     build_tree build-aarch64 -DCMAKE_TOOLCHAIN_FILE="$here/cmake/aarch64-linux-gnu.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DFLYBY_TESTS=ON -DFLYBY_BENCH=OFF -DFLYBY_WINDOW=OFF \
+        -DCMAKE_BUILD_TYPE=Release -DFLYBY_TESTS=ON -DFLYBY_BENCH=OFF -DFLYBY_WINDOW=$crosswindow \
         -DFLYBY_WERROR=ON &&
         (cd "$here/build-aarch64" && ctest --output-on-failure --timeout 300 -j "$(nproc)") &&
         "$here/scripts/sametraces.sh" "$here/build/flyby-headless" \
