@@ -403,12 +403,14 @@ TEST_F(Headless, ASignalEndsAReplayDuringALongStretchBetweenKeys) {
         const pid_t pid = startheadless(
             {"--replay", "long.replay", "--record", "r.replay", "--png", "o.png"}, dir);
         ASSERT_GT(pid, 0);
-        // The recording's temporary file shows the run under way, its
-        // handlers set.
+        // The recording's header in its temporary file shows the run under
+        // way, its handlers set (the file itself is made before they are).
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         const auto started = [&] {
             for (const auto &entry : fs::directory_iterator(dir)) {
-                if (entry.path().filename().string().rfind(".r.replay.", 0) == 0) {
+                std::error_code error;
+                if (entry.path().filename().string().rfind(".r.replay.", 0) == 0 &&
+                    fs::file_size(entry.path(), error) > 0 && !error) {
                     return true;
                 }
             }
