@@ -48,10 +48,11 @@ inline bool keybufferroom() {
 void setpollcountdown(long long tests);
 
 // The most key tests a driver hands out at one poll, however long the
-// stretch it owes: a poll comes at least every few milliseconds of flight,
+// stretch it owes: a poll comes at least every few milliseconds of flight
+// (some 65 thousand steps: tenths of a second under an emulator),
 // so a signal, a window's close button and its frames are seen at any pace.
 // How a stretch is cut changes no step of the flight.
-constexpr long long pollslice = 1LL << 20;
+constexpr long long pollslice = 1LL << 16;
 
 inline long long pollcountdownleft() {
     return keyqueue.pollcountdown;
