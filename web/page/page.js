@@ -301,4 +301,12 @@
       },
     },
   };
+
+  // The page's files kept for use offline (served over http(s) only: a
+  // page opened from a file has no worker).
+  if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
+    navigator.serviceWorker.register('sw.js').catch((error) => {
+      console.warn('flyby: no offline copy:', error.message);
+    });
+  }
 })();
