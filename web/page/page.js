@@ -32,24 +32,41 @@
   const storedir = '/flyby';
   let running = false;
 
-  function say(text) {
+  // A message over the picture for a few seconds (sticky ones stay): the
+  // picture keeps its size, in full screen and out.
+  const messageshown = 5000;
+  function say(text, sticky) {
     const line = document.createElement('div');
     line.textContent = text;
     messages.appendChild(line);
-    while (messages.childNodes.length > 6) {
+    while (messages.childNodes.length > 3) {
       messages.removeChild(messages.firstChild);
+    }
+    if (!sticky) {
+      setTimeout(function () {
+        line.remove();
+      }, messageshown);
     }
   }
 
-  // The largest whole scale that fits the stage (the screen, in full screen).
+  // The largest scale that fits the stage (the screen, in full screen):
+  // whole where a whole one fits, else the fraction that shows all of it.
   function fit() {
-    const scale = Math.max(1, Math.floor(Math.min(stage.clientWidth / 640,
-                                                  stage.clientHeight / 480)));
+    const room = Math.min(stage.clientWidth / 640, stage.clientHeight / 480);
+    const scale = room >= 1 ? Math.floor(room) : room;
     canvas.style.width = 640 * scale + 'px';
     canvas.style.height = 480 * scale + 'px';
   }
   new ResizeObserver(fit).observe(stage);
   document.addEventListener('fullscreenchange', fit);
+
+  // When full screen last ended: the Escape that ends it is the browser's.
+  let fullscreenleft = -Infinity;
+  document.addEventListener('fullscreenchange', function () {
+    if (!document.fullscreenElement) {
+      fullscreenleft = performance.now();
+    }
+  });
 
   function togglefullscreen() {
     if (document.fullscreenElement) {
@@ -159,8 +176,15 @@
     linkfield.value = link;
     linkfield.hidden = false;
     linkfield.select();
+    const shown = function () {
+      say('the link is shown below: copy it from there');
+    };
     if (navigator.clipboard) {
-      navigator.clipboard.writeText(link).catch(function () {});
+      navigator.clipboard.writeText(link).then(function () {
+        say('copied');
+      }, shown);
+    } else {
+      shown();
     }
     canvas.focus();
   });
@@ -204,6 +228,19 @@
       return;
     }
     if (!running) {
+      return;
+    }
+    // Tab and Shift+Tab move the focus among the page's controls; the
+    // Escape that leaves full screen is the browser's too.
+    if (event.key === 'Tab') {
+      return;
+    }
+    if (event.key === 'Escape' &&
+        (document.fullscreenElement || performance.now() - fullscreenleft < 500)) {
+      if (document.fullscreenElement) {
+        event.preventDefault();
+        document.exitFullscreen().catch(function () {});
+      }
       return;
     }
     const mods = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
@@ -260,8 +297,14 @@
     },
     preRun: [function () {
       Module.FS.mkdir(storedir);
-      Module.FS.mount(Module.IDBFS, {}, storedir);
       Module.FS.chdir(storedir);
+      // A link's key script plays against a store of its own that starts
+      // empty and is dropped with the page: the visitor's own files are
+      // never read, written or replaced by a link.
+      if (keys !== null) {
+        return;
+      }
+      Module.FS.mount(Module.IDBFS, {}, storedir);
       Module.addRunDependency('store');
       Module.FS.syncfs(true, function (error) {
         if (error) {
@@ -295,7 +338,7 @@
           running = false;
           lookatstore();
           if (keys === null) {
-            say('the run has ended: reload the page to fly again');
+            say('the run has ended: reload the page to fly again', true);
           }
         }
       },

@@ -170,13 +170,13 @@ describe('the file store', () => {
 });
 
 describe('the page around the canvas', () => {
-  // The canvas at the largest whole scale that fits the stage.
+  // The canvas at the largest scale that fits the stage, whole where one fits.
   async function scale(page) {
     return page.evaluate(() => {
       const stage = document.getElementById('stage');
       const canvas = document.getElementById('screen');
-      const fits = Math.max(1, Math.floor(Math.min(stage.clientWidth / 640,
-                                                   stage.clientHeight / 480)));
+      const room = Math.min(stage.clientWidth / 640, stage.clientHeight / 480);
+      const fits = room >= 1 ? Math.floor(room) : room;
       return [canvas.getBoundingClientRect().width / 640, fits];
     });
   }
