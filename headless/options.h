@@ -4,6 +4,8 @@
 //                  [--gif FILE [--frame-steps N] [--frame-ms M]] [--] [ARG ...]
 #pragma once
 
+#include "headless/optiontable.h" // headlessusage, headlesshelp
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +28,3 @@ struct headlessoptions {
 
 // False with a one-line message on a usage error.
 bool parseheadless(int argc, const char *const *argv, headlessoptions &options, std::string &error);
-
-extern const char headlessusage[];
-extern const char headlesshelp[];

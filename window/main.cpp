@@ -4,6 +4,7 @@
 #include "run/endsignal.h"
 #include "run/runfiles.h"
 #include "screen/driver.h"
+#include "window/optiontable.h"
 #include "window/window.h"
 
 #include <charconv>
@@ -16,33 +17,6 @@
 
 namespace {
 
-constexpr const char *usage =
-    "Usage: flyby [OPTION...] [N]\n"
-    "Flies a massless probe among N fixed planets (default 5, at most 20) in a window.\n"
-    "\n"
-    "Keys: keypad 1-4 and 6-9 kick the probe, 5 stops it, space relaunches it,\n"
-    "Enter goes on; S or s saves the planets and the launch point to orbisavA,\n"
-    "orbisavB, ... in the current directory; L or l asks for a file name and loads\n"
-    "it. Every other key (arrows, Escape, F-keys and the rest) ends the run.\n"
-    "The mouse wheel steps the pace through unpaced, 100000, 10000, 1000 and 100\n"
-    "steps a second; Alt+Enter toggles full screen.\n"
-    "\n"
-    "Print Screen writes the picture to flyby-YYYYMMDD-HHMMSS.png and is not a key.\n"
-    "\n"
-    "  --pace N|max   N steps a second, or max: as fast as the machine goes\n"
-    "                 (default 10000; a replay plays at its recorded pace)\n"
-    "  --fullscreen   start full screen\n"
-    "  --scale N      start with the picture N times its size (default 2 where\n"
-    "                 the desktop has room, else 1)\n"
-    "  --clock S      the calendar time in seconds that seeds the random source\n"
-    "                 (default: now), so a flight can be flown again\n"
-    "  --record FILE  record the run (keys, typed lines, loaded files) as a replay\n"
-    "  --replay FILE  replay a recorded run, then go on with the keyboard; takes\n"
-    "                 no N and no --clock\n"
-    "  --trace FILE   write every display call, one a line, as flyby-headless does\n"
-    "  --help         show this help and exit\n"
-    "  --version      show the version and exit\n";
-
 // A whole number from min to max, all of text.
 bool readwhole(const char *text, long long min, long long max, long long &value) {
     const char *end = text + std::strlen(text);
@@ -53,7 +27,7 @@ bool readwhole(const char *text, long long min, long long max, long long &value)
 struct options {
     windowoptions window;
     std::time_t clock;
-    bool clockgiven, pacegiven;
+    bool clockgiven, pacegiven, help, version;
     runfiles files; // its args: the program name, then what the options left
 };
 
@@ -67,33 +41,26 @@ bool parse(int argc, char **argv, options &o, std::string &error) {
             o.files.args.insert(o.files.args.end(), argv + i + 1, argv + argc);
             break;
         }
-        if (word.size() <= 2 || word.compare(0, 2, "--") != 0) {
+        const option<flybyopt> *row = findoption(flybytable, word);
+        if (!row && (word.size() <= 2 || word.compare(0, 2, "--") != 0)) {
             o.files.args.emplace_back(argv[i]);
             continue;
         }
-        if (word == "--fullscreen") {
-            o.window.fullscreen = true;
-            continue;
-        }
-        std::optional<std::string> *file = word == "--record"   ? &o.files.record
-                                           : word == "--replay" ? &o.files.replay
-                                           : word == "--trace"  ? &o.files.trace
-                                                                : nullptr;
-        if (!file && word != "--pace" && word != "--scale" && word != "--clock") {
+        if (!row) {
             error = "unknown option " + word;
             return false;
         }
-        if (i + 1 == argc) {
-            error = word + (file ? " needs a file" : " needs a value");
-            return false;
-        }
-        const char *value = argv[++i];
-        if (file) {
-            *file = value;
-            continue;
+        const char *value = "";
+        if (!row->arg.empty()) {
+            if (i + 1 == argc) {
+                error = word + (row->arg == "FILE" ? " needs a file" : " needs a value");
+                return false;
+            }
+            value = argv[++i];
         }
         long long number = 0;
-        if (word == "--pace") {
+        switch (row->id) {
+        case flybyopt::pace:
             o.pacegiven = true;
             if (std::strcmp(value, "max") == 0) {
                 o.window.pace = 0;
@@ -104,20 +71,41 @@ bool parse(int argc, char **argv, options &o, std::string &error) {
                         value + "'";
                 return false;
             }
-        } else if (word == "--scale") {
+            break;
+        case flybyopt::fullscreen:
+            o.window.fullscreen = true;
+            break;
+        case flybyopt::scale:
             if (!readwhole(value, 1, 16, number)) {
                 error =
                     std::string("--scale takes a whole number from 1 to 16, not '") + value + "'";
                 return false;
             }
             o.window.scale = static_cast<int>(number);
-        } else {
+            break;
+        case flybyopt::clock:
             if (!readwhole(value, -(1LL << 62), 1LL << 62, number)) {
                 error = std::string("--clock takes whole seconds, not '") + value + "'";
                 return false;
             }
             o.clock = static_cast<std::time_t>(number);
             o.clockgiven = true;
+            break;
+        case flybyopt::record:
+            o.files.record = value;
+            break;
+        case flybyopt::replay:
+            o.files.replay = value;
+            break;
+        case flybyopt::trace:
+            o.files.trace = value;
+            break;
+        case flybyopt::help:
+            o.help = true;
+            break;
+        case flybyopt::version:
+            o.version = true;
+            break;
         }
     }
     return true;
@@ -126,21 +114,22 @@ bool parse(int argc, char **argv, options &o, std::string &error) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(usage, stdout);
-        return finishstdout("flyby");
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("flyby %s\n", FLYBY_VERSION);
-        return finishstdout("flyby");
-    }
-    static options o{{}, std::time(nullptr), false, false, {}}; // the replay read, for the run
-    catchendsignals(); // before SDL's own handlers, which then stay out
+    // Static: the replay read into it lasts the run.
+    static options o{{}, std::time(nullptr), false, false, false, false, {}};
     std::string error;
     if (!parse(argc, argv, o, error)) {
         std::fprintf(stderr, "flyby: %s (see flyby --help)\n", error.c_str());
         return 2;
     }
+    if (o.help) {
+        std::fputs(flybyhelp.data(), stdout);
+        return finishstdout("flyby");
+    }
+    if (o.version) {
+        std::printf("flyby %s\n", FLYBY_VERSION);
+        return finishstdout("flyby");
+    }
+    catchendsignals(); // before SDL's own handlers, which then stay out
     if (o.files.replay && o.clockgiven) {
         std::fprintf(stderr, "flyby: --replay takes the clock from the recording\n");
         return 2;
