@@ -52,7 +52,10 @@
   // The largest scale that fits the stage (the screen, in full screen):
   // whole where a whole one fits, else the fraction that shows all of it.
   function fit() {
-    const room = Math.min(stage.clientWidth / 640, stage.clientHeight / 480);
+    // The stage's own fractional size: clientWidth rounds, and a rounded up
+    // height would push the picture's edge off the screen.
+    const box = stage.getBoundingClientRect();
+    const room = Math.min(box.width / 640, box.height / 480);
     const scale = room >= 1 ? Math.floor(room) : room;
     canvas.style.width = 640 * scale + 'px';
     canvas.style.height = 480 * scale + 'px';
@@ -330,7 +333,10 @@
         }
       },
       // A save, a failed save or load, an unusable parameter.
-      note: say,
+      note: function (text) {
+        window.flybyNotes = (window.flybyNotes || 0) + 1;
+        say(text);
+      },
       title: function (text) {
         document.title = text;
         if (/done$/.test(text)) {
