@@ -161,6 +161,62 @@
     picker.value = '';
   });
 
+  // --- flying on from a shared link -------------------------------------
+  // Once a link's key script has played, the picture stays and the run
+  // waits; fly on (or any key) puts the visitor's own store in place of the
+  // link's and hands the run to the page's keyboard.
+  const flyonbutton = document.getElementById('flyon');
+  let waitingflyon = false;
+  let flown = false;
+
+  function replayed() {
+    waitingflyon = true;
+    flyonbutton.hidden = false;
+    say('a shared flight was replayed: fly on (or press a key) to go on from here', true);
+  }
+
+  function flyon() {
+    if (!waitingflyon) {
+      return;
+    }
+    waitingflyon = false;
+    flyonbutton.hidden = true;
+    messages.textContent = '';
+    syncs = syncs.then(function () {
+      for (const old of links.values()) {
+        URL.revokeObjectURL(old.url);
+      }
+      links.clear();
+      fileslist.textContent = '';
+      Module.FS.mount(Module.IDBFS, {}, storedir);
+      return new Promise(function (resolve) {
+        Module.FS.syncfs(true, function (error) {
+          if (error) {
+            say('the file store cannot be read: ' + error);
+          }
+          resolve();
+        });
+      });
+    }).then(function () {
+      flown = true;
+      running = true;
+      lookatstore();
+      Module._flybyflyon();
+      wake();
+      canvas.focus();
+    });
+  }
+  flyonbutton.addEventListener('click', flyon);
+
+  // The keys of the run so far: a link's script and what was flown after it.
+  function runkeys() {
+    const live = Module.UTF8ToString(Module._flybykeys());
+    if (keys === null) {
+      return live;
+    }
+    return flown && live !== '' ? keys + ' ' + live : keys;
+  }
+
   // --- the replay link --------------------------------------------------
   function replaylink() {
     const query = new URLSearchParams();
@@ -171,7 +227,7 @@
     if (pace !== null) {
       query.set('pace', pace);
     }
-    query.set('keys', keys !== null ? keys : Module.UTF8ToString(Module._flybykeys()));
+    query.set('keys', runkeys());
     return location.origin + location.pathname + '?' + query.toString();
   }
   document.getElementById('copylink').addEventListener('click', function () {
@@ -228,6 +284,12 @@
       if (!event.repeat) {
         togglefullscreen();
       }
+      return;
+    }
+    if (waitingflyon && !event.repeat && !['Tab', 'Shift', 'Control', 'Alt', 'Meta', 'Escape']
+                                                 .includes(event.key)) {
+      event.preventDefault();
+      flyon();
       return;
     }
     if (!running) {
@@ -343,11 +405,15 @@
           window.flybyEnd = performance.now();
           running = false;
           lookatstore();
-          if (keys === null) {
+          if (waitingflyon) {
+            return;
+          }
+          if (keys === null || flown) {
             say('the run has ended: reload the page to fly again', true);
           }
         }
       },
+      replayed: replayed,
     },
   };
 

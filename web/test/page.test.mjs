@@ -33,6 +33,18 @@ async function livepage(params) {
   return page;
 }
 
+// L, the name typed and Enter in a live page; then the picture a moment on
+// and the keys that fly the run to it.
+async function loadbytyping(page, name) {
+  await page.keyboard.press('KeyL');
+  await page.keyboard.type(name);
+  await page.keyboard.press('Enter');
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const [raster, link] = await page.evaluate(() => [Array.from(window.flybyRaster()),
+                                                    window.flybyLink()]);
+  return [Buffer.from(raster), new URL(link).searchParams.get('keys')];
+}
+
 function assertsame(actual, expected, what) {
   assert.equal(actual.length, 640 * 480);
   assert.ok(actual.equals(expected), `${what}: ${differing(actual, expected)} pixels differ`);
@@ -127,8 +139,9 @@ describe('the keyboard', () => {
         return [key, event.defaultPrevented];
       });
     });
-    // F5 is read and still reloads, as F11 and F12 still do theirs.
-    assert.deepEqual(kept, [['a', true], ['Tab', true], ['c', true], ['ArrowUp', true],
+    // F5 is read and still reloads, as F11 and F12 still do theirs; Tab
+    // moves the focus.
+    assert.deepEqual(kept, [['a', true], ['Tab', false], ['c', true], ['ArrowUp', true],
                             ['F5', false], ['Shift', false], ['t', false], ['1', false]]);
     assert.equal(await page.title(), 'flyby - unpaced');
     await page.close();
@@ -153,18 +166,24 @@ describe('the keyboard', () => {
 
 describe('the file store', () => {
   it('keeps a save over a reload and loads it back', async () => {
-    const saving = 'steps:1000 key:83';
-    const loading = 'steps:10 key:76 text:orbisavA steps:20000';
-    const page = await openpage({n: '5', clock: '1000', keys: saving});
-    await waitdone(page);
+    const page = await livepage({n: '5', clock: '1000'});
+    await page.keyboard.press('KeyS');
+    await page.waitForFunction(
+        () => /saved orbisavA/.test(document.getElementById('messages').textContent),
+        {polling: 50});
     await page.evaluate(() => window.flybySynced());
-    await page.goto(site.url + query({n: '5', clock: '2000', keys: loading}));
-    await waitdone(page);
+    const saved = Buffer.from(await page.evaluate(
+        () => Array.from(Module.FS.readFile('/flyby/orbisavA'))));
+    await page.goto(site.url + query({n: '5', clock: '2000', pace: 'max'}));
+    await page.waitForFunction(() => document.title === 'flyby - unpaced', {polling: 50});
+    const [raster, keys] = await loadbytyping(page, 'orbisavA');
     const dir = tempdir();
-    headlessraster(dir, 1000, saving, 5);
-    const expected = headlessraster(dir, 2000, loading, 5);
-    fs.rmSync(dir, {recursive: true, force: true});
-    assertsame(await pageraster(page), expected, 'the loaded scenario');
+    try {
+      fs.writeFileSync(`${dir}/orbisavA`, saved);
+      assertsame(raster, headlessraster(dir, 2000, keys, 5), `the loaded scenario, ${keys}`);
+    } finally {
+      fs.rmSync(dir, {recursive: true, force: true});
+    }
     await page.close();
   });
 });
@@ -289,10 +308,10 @@ describe('files from outside and failures', () => {
       assert.match(await messages(page), /stored picked: press L/);
       await page.evaluate(() => window.flybySynced());
       for (const name of ['dropped', 'picked']) {
-        const keys = `steps:10 key:76 text:${name} steps:20000`;
-        await page.goto(site.url + query({n: '5', clock: '2000', pace: 'max', keys}));
-        await waitdone(page);
-        assertsame(await pageraster(page), headlessraster(dir, 2000, keys, 5), `L ${name}`);
+        await page.goto(site.url + query({n: '5', clock: '2000', pace: 'max'}));
+        await page.waitForFunction(() => document.title === 'flyby - unpaced', {polling: 50});
+        const [raster, keys] = await loadbytyping(page, name);
+        assertsame(raster, headlessraster(dir, 2000, keys, 5), `L ${name}: ${keys}`);
       }
       await page.close();
     } finally {

@@ -76,3 +76,58 @@ describe('a shared link and the visitor\'s files', () => {
     await after.close();
   });
 });
+
+describe('flying on from a shared link', () => {
+  it('goes on live from the replayed picture, with the visitor\'s store, and links it all',
+     async () => {
+    // The visitor's own save, which the link's flight does not see.
+    const live = await livepage({n: '5', clock: '1000'});
+    await live.keyboard.press('KeyS');
+    await live.waitForFunction(
+        () => /saved orbisavA/.test(document.getElementById('messages').textContent),
+        {polling: 50});
+    await live.evaluate(() => window.flybySynced());
+    const mine = await storedsave(live);
+    await live.close();
+
+    const shared = 'steps:3000 key:54 steps:2000';
+    const page = await openpage({n: '7', clock: '4321', pace: 'max', keys: shared});
+    await waitdone(page);
+    const dir = tempdir();
+    try {
+      assertsame(await pageraster(page), headlessraster(dir, 4321, shared, 7), 'the link played');
+    } finally {
+      fs.rmSync(dir, {recursive: true, force: true});
+    }
+    assert.match(await page.evaluate(() => document.getElementById('messages').textContent),
+                 /a shared flight was replayed/);
+    assert.equal(await page.evaluate(() => document.getElementById('flyon').hidden), false);
+    await page.click('#flyon');
+    await page.waitForFunction(() => document.title === 'flyby - unpaced', {polling: 50});
+    assert.equal(await page.evaluate(() => document.getElementById('flyon').hidden), true);
+    assert.ok((await storedsave(page)).equals(mine), 'the visitor\'s store in place');
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    await page.keyboard.press('Digit8');
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    const [raster, link] = await page.evaluate(() => [Array.from(window.flybyRaster()),
+                                                      window.flybyLink()]);
+    const keys = new URL(link).searchParams.get('keys');
+    assert.ok(keys.startsWith(shared + ' '), keys);
+    assert.match(keys.slice(shared.length), /^ steps:\d+ key:56( steps:\d+)?$/);
+    await page.close();
+    // The link of it all plays the shared flight and what was flown after.
+    const replay = await openpage({});
+    await replay.goto(link);
+    await waitdone(replay);
+    assertsame(await pageraster(replay), Buffer.from(raster), `replay of ${keys}`);
+    await replay.close();
+  });
+
+  it('goes on with any key too', async () => {
+    const page = await openpage({n: '5', clock: '1000', pace: 'max', keys: 'steps:100'});
+    await waitdone(page);
+    await page.keyboard.press('KeyA');
+    await page.waitForFunction(() => document.title === 'flyby - unpaced', {polling: 50});
+    await page.close();
+  });
+});
