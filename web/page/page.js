@@ -13,13 +13,36 @@
   }
   // The window's --pace: steps a second or max; the window's default.
   const pace = params.get('pace');
-  const args = ['--pace', pace !== null ? pace : '10000', '--clock', clock];
-  if (keys !== null) {
-    args.push('--keys', keys);
+  const taken = takereplay();
+  const replay = taken && !taken.missing ? taken : null;
+  const recordpath = '/rec/flyby.replay';
+  const args = ['--pace', pace !== null ? pace : '10000', '--record', recordpath];
+  if (replay) {
+    args.push('--replay', '/replay/' + replay.name, '--');
+  } else {
+    args.push('--clock', clock);
+    if (keys !== null) {
+      args.push('--keys', keys);
+    }
+    args.push('--');
+    if (n !== null) {
+      args.push(n);
+    }
   }
-  args.push('--');
-  if (n !== null) {
-    args.push(n);
+
+  // A replay file dropped or picked is played by the page loaded anew with
+  // ?replay=NAME: the file waits in the tab's session store until then.
+  function takereplay() {
+    const name = params.get('replay');
+    if (name === null) {
+      return null;
+    }
+    const kept = sessionStorage.getItem('flyby-replay');
+    const got = kept !== null ? JSON.parse(kept) : null;
+    if (!got || got.name !== name) {
+      return {missing: name};
+    }
+    return got;
   }
 
   const stage = document.getElementById('stage');
@@ -134,9 +157,18 @@
   }
 
   function storefiles(list) {
+    let replayed = false;
     const reads = Array.from(list).map(function (file) {
       return file.arrayBuffer().then(function (buffer) {
-        Module.FS.writeFile(storedir + '/' + file.name, new Uint8Array(buffer));
+        const bytes = new Uint8Array(buffer);
+        if (isreplay(bytes)) {
+          if (!replayed) {
+            replayed = true;
+            playreplay(file.name, bytes);
+          }
+          return;
+        }
+        Module.FS.writeFile(storedir + '/' + file.name, bytes);
         say('stored ' + file.name + ': press L and type its name to load it');
       });
     });
@@ -217,6 +249,55 @@
     return flown && live !== '' ? keys + ' ' + live : keys;
   }
 
+  // --- replay files -----------------------------------------------------
+  function isreplay(bytes) {
+    return new TextDecoder().decode(bytes.subarray(0, 13)) === 'flyby-replay ';
+  }
+
+  function playreplay(name, bytes) {
+    const base = name.replace(/^.*[\\/]/, '') || 'flyby.replay';
+    try {
+      sessionStorage.setItem('flyby-replay',
+                             JSON.stringify({name: base, text: new TextDecoder().decode(bytes)}));
+    } catch (error) {
+      say('the replay ' + base + ' is too large for this browser: ' + error.message);
+      return;
+    }
+    const query = new URLSearchParams();
+    query.set('replay', base);
+    if (pace !== null) {
+      query.set('pace', pace);
+    }
+    location.search = '?' + query.toString();
+  }
+
+  // The run so far as a replay file: the page records every run.
+  function currentreplay() {
+    for (const name of Module.FS.readdir('/rec')) {
+      const path = '/rec/' + name;
+      if (Module.FS.isFile(Module.FS.stat(path).mode)) {
+        return Module.FS.readFile(path, {encoding: 'utf8'});
+      }
+    }
+    return null;
+  }
+
+  document.getElementById('savereplay').addEventListener('click', function () {
+    const text = currentreplay();
+    if (text === null) {
+      say('this run has no replay file');
+      return;
+    }
+    const anchor = document.createElement('a');
+    anchor.href = URL.createObjectURL(new Blob([text], {type: 'text/plain'}));
+    anchor.download = 'flyby.replay';
+    anchor.click();
+    setTimeout(function () {
+      URL.revokeObjectURL(anchor.href);
+    }, 10000);
+    canvas.focus();
+  });
+
   // --- the replay link --------------------------------------------------
   function replaylink() {
     const query = new URLSearchParams();
@@ -231,6 +312,11 @@
     return location.origin + location.pathname + '?' + query.toString();
   }
   document.getElementById('copylink').addEventListener('click', function () {
+    if (replay) {
+      say('a replay has no link: share it as a replay file');
+      canvas.focus();
+      return;
+    }
     const link = replaylink();
     linkfield.value = link;
     linkfield.hidden = false;
@@ -340,6 +426,7 @@
     return Module.HEAPU8.slice(pixels, pixels + 640 * 480);
   };
   window.flybyLink = replaylink;
+  window.flybyReplay = currentreplay;
   window.flybyFrames = function () {
     return Module._flybyframes();
   };
@@ -361,6 +448,13 @@
       say('flyby stopped: ' + what);
     },
     preRun: [function () {
+      Module.FS.mkdir('/rec');
+      if (replay) {
+        Module.FS.mkdir('/replay');
+        Module.FS.writeFile('/replay/' + replay.name, replay.text);
+      } else if (taken) {
+        say('the replay ' + taken.missing + ' is no longer here: drop or pick it again');
+      }
       Module.FS.mkdir(storedir);
       Module.FS.chdir(storedir);
       // A link's key script plays against a store of its own that starts
