@@ -88,7 +88,8 @@ web_tests() {
     FLYBY_HEADLESS="$here/build/flyby-headless" FLYBY_WEB_DIR="$here/build-web" \
         node --test --test-reporter=tap "$here/web/test/page.test.mjs" \
         "$here/web/test/offline.test.mjs" "$here/web/test/screens.test.mjs" \
-        "$here/web/test/shared.test.mjs" "$here/web/test/replays.test.mjs"
+        "$here/web/test/shared.test.mjs" "$here/web/test/replays.test.mjs" \
+        "$here/web/test/pad.test.mjs"
 }
 
 # For test.sh, once build/flyby-headless is built: the page's tests in the

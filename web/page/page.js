@@ -362,8 +362,8 @@
   const browserkeys = new Set(['F5', 'F11', 'F12']);
 
   window.addEventListener('keydown', function (event) {
-    if (event.target === linkfield) {
-      return;
+    if (event.target instanceof HTMLInputElement) {
+      return; // the link shown, the new field's N
     }
     if (event.altKey && event.key === 'Enter') {
       event.preventDefault();
@@ -396,29 +396,170 @@
     }
     const mods = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
                  (event.metaKey ? 8 : 0);
-    const read = withstrings([event.key, event.code], function (key, code) {
-      return Module._flybykeydown(key, code, mods, event.repeat ? 1 : 0);
-    });
-    if (read) {
+    if (keydown(event.key, event.code, mods, event.repeat)) {
       if (!browserkeys.has(event.key)) {
         event.preventDefault();
       }
-      wake();
     }
   });
   window.addEventListener('keyup', function (event) {
-    if (running) {
-      withstrings([event.code], Module._flybykeyup);
-    }
+    keyup(event.code);
   });
+
+  // A key to the run, as the keyboard gives it and the pad presses it: true
+  // when flyby reads it. Held until keyup, the driver repeats it.
+  function keydown(key, code, mods, repeat) {
+    if (!running) {
+      return false;
+    }
+    const read = withstrings([key, code], function (k, c) {
+      return Module._flybykeydown(k, c, mods, repeat ? 1 : 0);
+    });
+    if (read) {
+      wake();
+    }
+    return read;
+  }
+  function keyup(code) {
+    if (running) {
+      withstrings([code], Module._flybykeyup);
+    }
+  }
+  function pacestep(towards) {
+    if (running) {
+      Module._flybywheel(towards);
+      wake();
+    }
+  }
   stage.addEventListener('wheel', function (event) {
     event.preventDefault();
-    if (running && event.deltaY !== 0) {
-      Module._flybywheel(event.deltaY > 0 ? 1 : -1);
-      wake();
+    if (event.deltaY !== 0) {
+      pacestep(event.deltaY > 0 ? 1 : -1);
     }
   }, {passive: false});
   stage.addEventListener('dblclick', togglefullscreen);
+
+  // --- the touch pad ------------------------------------------------------
+  // Shown on a touch screen and behind the pad button anywhere. Each button
+  // presses the key the keyboard would, held while the finger stays on it
+  // (the driver's typematic repeats it); load lists the store's files, and a
+  // tap types the name at the prompt.
+  const pad = document.getElementById('pad');
+  const loadlist = document.getElementById('loadlist');
+
+  function showpad(shown) {
+    pad.hidden = !shown;
+    fit();
+  }
+  if (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches) {
+    showpad(true);
+  }
+  document.getElementById('padtoggle').addEventListener('click', function () {
+    showpad(pad.hidden);
+  });
+
+  for (const button of pad.querySelectorAll('button[data-code]')) {
+    const key = button.dataset.key, code = button.dataset.code;
+    let down = false;
+    const release = function () {
+      if (down) {
+        down = false;
+        button.classList.remove('held');
+        keyup(code);
+      }
+    };
+    button.addEventListener('pointerdown', function (event) {
+      event.preventDefault();
+      button.setPointerCapture?.(event.pointerId);
+      down = true;
+      button.classList.add('held');
+      keydown(key, code, 0, false);
+    });
+    button.addEventListener('pointerup', release);
+    button.addEventListener('pointercancel', release);
+    button.addEventListener('lostpointercapture', release);
+  }
+  document.getElementById('slower').addEventListener('click', function () {
+    pacestep(1);
+  });
+  document.getElementById('faster').addEventListener('click', function () {
+    pacestep(-1);
+  });
+
+  // Types text and Enter, a key at a time, as the keyboard would.
+  function typeline(text) {
+    for (const c of text) {
+      const code = /[0-9]/.test(c) ? 'Digit' + c : /[a-z]/i.test(c) ? 'Key' + c.toUpperCase() : '';
+      keydown(c, code, 0, false);
+      keyup(code);
+    }
+    keydown('Enter', 'Enter', 0, false);
+    keyup('Enter');
+  }
+
+  function listfiles() {
+    loadlist.textContent = '';
+    for (const name of Array.from(links.keys()).sort()) {
+      const row = document.createElement('div');
+      const load = document.createElement('button');
+      load.type = 'button';
+      load.className = 'name';
+      load.textContent = name;
+      load.addEventListener('click', function () {
+        loadlist.hidden = true;
+        typeline(name);
+      });
+      const remove = document.createElement('button');
+      remove.type = 'button';
+      remove.textContent = 'delete';
+      remove.title = 'delete ' + name;
+      remove.addEventListener('click', function () {
+        if (confirm('delete ' + name + ' from this browser?')) {
+          deletefile(name);
+          listfiles();
+        }
+      });
+      row.append(load, remove);
+      loadlist.appendChild(row);
+    }
+    const close = document.createElement('button');
+    close.type = 'button';
+    close.id = 'loadclose';
+    close.textContent = links.size ? 'close the list' : 'no files here: close';
+    close.addEventListener('click', function () {
+      loadlist.hidden = true;
+    });
+    loadlist.appendChild(close);
+    loadlist.hidden = false;
+  }
+  document.getElementById('padload').addEventListener('click', listfiles);
+
+  function deletefile(name) {
+    const old = links.get(name);
+    if (!old) {
+      return;
+    }
+    URL.revokeObjectURL(old.url);
+    old.anchor.remove();
+    links.delete(name);
+    try {
+      Module.FS.unlink(storedir + '/' + name);
+    } catch (error) {
+      say('cannot delete ' + name + ': ' + error);
+    }
+    sync();
+  }
+
+  // A new field of N planets: the page loaded anew with that n (a clean
+  // start of the program), at the same pace.
+  document.getElementById('newfieldgo').addEventListener('click', function () {
+    const query = new URLSearchParams();
+    query.set('n', document.getElementById('fieldn').value);
+    if (pace !== null) {
+      query.set('pace', pace);
+    }
+    location.search = '?' + query.toString();
+  });
 
   // --- what tests and links read ----------------------------------------
   window.flybyRaster = function () {
