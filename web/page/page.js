@@ -452,6 +452,7 @@
     fit();
   }
   if (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches) {
+    document.body.classList.add('touch');
     showpad(true);
   }
   document.getElementById('padtoggle').addEventListener('click', function () {
