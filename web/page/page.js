@@ -98,7 +98,10 @@
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(function () {});
     } else {
-      stage.requestFullscreen().catch(function (error) {
+      // With the pad shown it goes full screen too: a touch screen has no
+      // other keys.
+      const shown = document.getElementById('pad').hidden ? stage : document.getElementById('main');
+      shown.requestFullscreen().catch(function (error) {
         say('full screen refused: ' + error.message);
       });
     }

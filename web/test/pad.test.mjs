@@ -198,11 +198,19 @@ describe('the pad\'s place', () => {
     });
   }
 
-  it('is behind the pad button on a desktop', async () => {
+  it('is behind the pad button on a desktop, and goes full screen with the picture', async () => {
     const page = await padpage({}, {width: 1280, height: 720});
     assert.equal(await page.$eval('#pad', (pad) => pad.hidden), true);
     await page.click('#padtoggle');
     assert.equal(await page.$eval('#pad', (pad) => pad.hidden), false);
+    await page.click('#screen', {clickCount: 2});
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'main', {polling: 50});
+    await page.waitForFunction(() => {
+      const canvas = document.getElementById('screen').getBoundingClientRect();
+      const pad = document.getElementById('pad').getBoundingClientRect();
+      return pad.width > 0 && pad.left >= canvas.right - 0.01 && canvas.left >= 0 &&
+             canvas.top >= 0 && canvas.bottom <= window.innerHeight + 0.01;
+    }, {polling: 50, timeout: 5000});
     await page.close();
   });
 });
