@@ -97,6 +97,21 @@ describe('messages over the picture', () => {
     assert.deepEqual(await placement(page), before, 'once they have gone');
     await page.close();
   });
+
+  it('show in full screen', async () => {
+    const page = await livepage({width: 1280, height: 720});
+    await page.click('#screen', {clickCount: 2});
+    await page.waitForFunction(() => document.fullscreenElement !== null, {polling: 50});
+    await page.keyboard.press('KeyS');
+    await page.waitForFunction(() => window.flybyNotes >= 1, {polling: 50});
+    const shown = await page.evaluate(() => {
+      const box = document.getElementById('messages').getBoundingClientRect();
+      return document.fullscreenElement.contains(document.getElementById('messages')) &&
+             box.height > 0 && box.top >= 0 && box.bottom <= window.innerHeight;
+    });
+    assert.ok(shown, 'the message on the full screen');
+    await page.close();
+  });
 });
 
 describe('keys the browser keeps', () => {
