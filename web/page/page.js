@@ -1,7 +1,8 @@
-// The page around flyby.js: reads the URL's n, clock and keys into the
-// program's arguments, scales the canvas, turns the browser's keys, wheel
-// and double clicks into the driver's calls, and keeps the scenario files
-// in the browser's own store (IndexedDB) with a download link for each.
+// The page around flyby.js: reads the URL's n, clock, keys and replay into
+// the program's arguments, scales the canvas, turns the browser's keys,
+// wheel, double clicks and the touch pad into the driver's calls, keeps the
+// scenario files in the browser's own store (IndexedDB) with a download
+// link for each, and plays and offers replay files.
 'use strict';
 (function () {
   const params = new URLSearchParams(location.search);
