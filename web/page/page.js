@@ -475,6 +475,10 @@
     };
     button.addEventListener('pointerdown', function (event) {
       event.preventDefault();
+      if (waitingflyon) {
+        flyon(); // as any key does
+        return;
+      }
       button.setPointerCapture?.(event.pointerId);
       down = true;
       button.classList.add('held');

@@ -123,11 +123,19 @@ describe('flying on from a shared link', () => {
     await replay.close();
   });
 
-  it('goes on with any key too', async () => {
+  it('goes on with any key too, and with any button of the pad', async () => {
     const page = await openpage({n: '5', clock: '1000', pace: 'max', keys: 'steps:100'});
     await waitdone(page);
     await page.keyboard.press('KeyA');
     await page.waitForFunction(() => document.title === 'flyby - unpaced', {polling: 50});
+    await page.goto(site.url + query({n: '5', clock: '1000', pace: 'max', keys: 'steps:100'}));
+    await waitdone(page);
+    await page.click('#padtoggle');
+    await page.click('#compass button');
+    await page.waitForFunction(() => document.title === 'flyby - unpaced', {polling: 50});
+    // Flying on took the press: the run's keys are the link's.
+    assert.match(new URL(await page.evaluate(() => window.flybyLink())).searchParams.get('keys'),
+                 /^steps:100( steps:\d+)?$/);
     await page.close();
   });
 });
