@@ -214,3 +214,7 @@ const screendriver *scripteddriver(const keyscript &script) {
     servefiles(nullptr); // a script's loads and saves use the disk
     return &headless;
 }
+
+bool scriptplayed() {
+    return player.script && *player.next == player.script->end() && player.left == 0;
+}

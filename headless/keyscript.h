@@ -55,3 +55,7 @@ bool parsekeyscript(const std::string &source, keyscript &script, std::string &e
 
 // The headless driver, reading keys from script (which must outlive the run).
 const screendriver *scripteddriver(const keyscript &script);
+
+// Every token of the script has been played: the next key test that finds
+// the key buffer empty gets the Escape of the script's end.
+bool scriptplayed();

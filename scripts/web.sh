@@ -3,7 +3,7 @@
 # $here and source scripts/packages.sh first.
 
 # Debian's emscripten runs its tools under node and needs Debian's acorn.
-web_build_packages="emscripten node-acorn"
+web_build_packages="emscripten node-acorn librsvg2-bin"
 web_test_packages="chromium"
 export NODE_PATH=/usr/share/nodejs
 
@@ -20,6 +20,18 @@ build_web() {
         -DFLYBY_BENCH=OFF -DFLYBY_WERROR=ON \
         -DFLYBY_FONT=/usr/share/consolefonts/default8x16.psf.gz >/dev/null &&
         cmake --build "$here/build-web" -j "$(nproc)"
+}
+
+# The files a static web host serves the page from, from any path: every
+# URL in them is relative. Into the folder dist, made if need be.
+page_files="index.html page.css page.js flyby.js flyby.wasm sw.js manifest.webmanifest icon.svg
+    icon-192.png icon-512.png"
+dist_web() {
+    local dist=$1 tree=${2:-$here/build-web} name
+    mkdir -p "$dist"
+    for name in $page_files; do
+        cp "$tree/$name" "$dist/$name"
+    done
 }
 
 # puppeteer-core, exactly as web/test/package-lock.json has it; it
@@ -74,7 +86,10 @@ web_tests() {
         return 0
     fi
     FLYBY_HEADLESS="$here/build/flyby-headless" FLYBY_WEB_DIR="$here/build-web" \
-        node --test --test-reporter=tap "$here/web/test/page.test.mjs"
+        node --test --test-reporter=tap "$here/web/test/page.test.mjs" \
+        "$here/web/test/offline.test.mjs" "$here/web/test/screens.test.mjs" \
+        "$here/web/test/shared.test.mjs" "$here/web/test/replays.test.mjs" \
+        "$here/web/test/pad.test.mjs"
 }
 
 # For test.sh, once build/flyby-headless is built: the page's tests in the

@@ -1,14 +1,19 @@
 // flyby in a web page: the page's parameters read as flyby-headless's
-// command line (--clock, --keys, the planet count) after the window's
-// --pace, and the run on the page's driver.
+// command line (--clock, --keys, --replay, --record, the planet count) after
+// the window's --pace, and the run on the page's driver.
 #include "headless/keyscript.h"
+#include "replay/player.h"
+#include "replay/recorder.h"
 #include "run/flyrun.h"
 #include "sim/state.h"
 #include "web/pageargs.h"
 #include "web/webscreen.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -18,14 +23,58 @@ void fail(const std::string &error) {
     webfinished();
 }
 
+// A replay file the page was given (it wrote it to its own memory), read
+// whole; it gives the run its clock and arguments.
+bool readreplayfile(headlessoptions &options, replaylog &log, std::string &error) {
+    const std::string &name = *options.replay;
+    std::FILE *in = std::fopen(name.c_str(), "rb");
+    if (!in) {
+        error = name + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string text;
+    char buffer[1 << 16];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+        text.append(buffer, got);
+    }
+    std::fclose(in);
+    if (!readreplay(text, log, error)) {
+        error = name + ": " + error;
+        return false;
+    }
+    options.clock = log.clock;
+    options.args = log.args;
+    return true;
+}
+
+// The page records every run, so that it can be downloaded as a replay
+// file at any moment (the records are flushed as they come) into the page's
+// own memory. A recording that cannot start leaves the run flying without one.
+void startpagerecording(const headlessoptions &options, std::time_t now,
+                        const std::vector<std::string> &line) {
+    if (!options.record) {
+        return;
+    }
+    std::FILE *out = std::fopen(options.record->c_str(), "wb");
+    if (!out) {
+        webnote((std::string("no replay file can be kept: ") + std::strerror(errno)).c_str());
+        return;
+    }
+    const std::vector<const char *> argv = argvof(line);
+    startrecording(out, now, static_cast<int>(argv.size()), argv.data());
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     pageargs args;
     std::string error;
     keyscript script;
+    replaylog log;
     if (!readpageargs(argc, argv, args, error) ||
-        !parsekeyscript(args.options.keys.value_or(""), script, error)) {
+        !parsekeyscript(args.options.keys.value_or(""), script, error) ||
+        (args.options.replay && !readreplayfile(args.options, log, error))) {
         fail(error);
         return 2;
     }
@@ -33,8 +82,14 @@ int main(int argc, char **argv) {
     const std::time_t now = runclock(args.options.clock);
     const screendriver *driver =
         webdriver(args.options.keys ? scripteddriver(script) : nullptr, args.pace);
+    if (args.options.replay) {
+        // At the page's pace, then on live with the page's keyboard.
+        driver = replaydriver(log, *args.options.replay, driver, replaypace::live);
+    }
     webseed(static_cast<long long>(now));
-    const int status = flyrun(state, programline(args.options.args), driver, now);
+    const std::vector<std::string> line = programline(args.options.args);
+    startpagerecording(args.options, now, line);
+    const int status = flyrun(state, line, driver, now);
     webfinished();
     return status;
 }

@@ -8,6 +8,7 @@
 #include "web/webscreen.h"
 
 #include "headless/keypack.h"
+#include "headless/keyscript.h"
 #include "run/pace.h"
 #include "screen/doskeys.h"
 #include "screen/driver.h"
@@ -30,6 +31,7 @@ void flybyyield();
 void flybywaitevent(int milliseconds);
 void flybytitle(const char *title);
 void flybynote(const char *text);
+void flybyreplayed();
 }
 
 namespace {
@@ -70,6 +72,8 @@ struct webstate {
     // the notes.
     overlaystate overlay;
     long long seed;
+    bool replayed; // the key script has played and the page has not flown on yet
+    bool flyon;    // the page says fly on
 };
 
 webstate web;
@@ -81,7 +85,7 @@ double seconds() {
 void settitle() {
     const long long pace = web.pace.pace;
     char title[64];
-    if (web.ended) {
+    if (web.ended || web.replayed) {
         std::snprintf(title, sizeof title, "flyby - done");
     } else if (pace > 0) {
         std::snprintf(title, sizeof title, "flyby - %lld steps/s", pace);
@@ -213,6 +217,32 @@ void openpage() {
     giveframe();
 }
 
+// The key script has played to its end: the picture stays and the run
+// waits, where flyby-headless would find the script's Escape, until the page
+// says fly on (it has put the visitor's own store in place by then); from
+// there the page's keyboard drives the run, the steps and keys counted anew.
+bool scriptended() {
+    return web.scripted && web.owed == 0 && !keybuffered() && scriptplayed();
+}
+
+void waitflyon() {
+    web.replayed = true;
+    show();
+    flybyreplayed();
+    settitle();
+    while (!web.flyon && !runclosed()) {
+        flybywaitevent(waitslice);
+    }
+    web.replayed = false;
+    web.scripted = nullptr;
+    web.keys.clear();
+    web.quiet = web.inpoll ? 1 : 0; // a poll's test: the first of the live ones
+    web.handed = pollcountdownleft();
+    restartpace(web.pace, seconds());
+    web.framedue = seconds() + framebudget;
+    settitle();
+}
+
 // The script's steps are handed out a frame's worth at a time, so a long
 // token does not hold the page still; the key tests add up the same.
 void pollscript(long long chunk) {
@@ -249,6 +279,9 @@ void poll() {
         waitpaused();
         web.handed = pollcountdownleft();
     }
+    if (scriptended()) {
+        waitflyon();
+    }
     double now = seconds();
     if (now >= web.framedue) {
         giveframe();
@@ -280,6 +313,9 @@ void poll() {
 
 void waitkey(bool inlinput) {
     countquiet();
+    if (scriptended()) {
+        waitflyon();
+    }
     if (web.scripted) {
         web.scripted->waitkey(inlinput);
         return;
@@ -376,6 +412,11 @@ EMSCRIPTEN_KEEPALIVE void flybykeyup(const char *code) {
     if (web.heldcount > 0 && web.heldcode == code) {
         web.heldcount = 0;
     }
+}
+
+// The page has put the visitor's store in place: the run goes on live.
+EMSCRIPTEN_KEEPALIVE void flybyflyon() {
+    web.flyon = true;
 }
 
 // The mouse wheel: away from the user speeds up, towards slows down.

@@ -40,6 +40,10 @@ mergeInto(LibraryManager.library, {
   flybytitle: function (title) {
     Module.flybyPage.title(UTF8ToString(title));
   },
+  // The key script has played; the run waits for the page to fly on.
+  flybyreplayed: function () {
+    Module.flybyPage.replayed();
+  },
   flybynote: function (text) {
     Module.flybyPage.note(UTF8ToString(text));
   },

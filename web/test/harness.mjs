@@ -17,7 +17,8 @@ export const chromium = process.env.FLYBY_CHROMIUM || '/usr/bin/chromium';
 
 const types = {
   '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-  '.wasm': 'application/wasm', '.svg': 'image/svg+xml',
+  '.wasm': 'application/wasm', '.webmanifest': 'application/manifest+json',
+  '.svg': 'image/svg+xml', '.png': 'image/png',
 };
 
 // Serves the built page on 127.0.0.1 at a free port.

@@ -33,6 +33,18 @@ async function livepage(params) {
   return page;
 }
 
+// L, the name typed and Enter in a live page; then the picture a moment on
+// and the keys that fly the run to it.
+async function loadbytyping(page, name) {
+  await page.keyboard.press('KeyL');
+  await page.keyboard.type(name);
+  await page.keyboard.press('Enter');
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const [raster, keys] = await page.evaluate(() => [Array.from(window.flybyRaster()),
+                                                    window.flybyRunKeys()]);
+  return [Buffer.from(raster), keys];
+}
+
 function assertsame(actual, expected, what) {
   assert.equal(actual.length, 640 * 480);
   assert.ok(actual.equals(expected), `${what}: ${differing(actual, expected)} pixels differ`);
@@ -133,8 +145,9 @@ describe('the keyboard', () => {
         return [key, event.defaultPrevented];
       });
     });
-    // F5 is read and still reloads, as F11 and F12 still do theirs.
-    assert.deepEqual(kept, [['a', true], ['Tab', true], ['c', true], ['ArrowUp', true],
+    // F5 is read and still reloads, as F11 and F12 still do theirs; Tab
+    // moves the focus.
+    assert.deepEqual(kept, [['a', true], ['Tab', false], ['c', true], ['ArrowUp', true],
                             ['F5', false], ['Shift', false], ['t', false], ['1', false]]);
     assert.equal(await page.title(), 'flyby - unpaced');
     await page.close();
@@ -159,34 +172,41 @@ describe('the keyboard', () => {
 
 describe('the file store', () => {
   it('keeps a save over a reload and loads it back', async () => {
-    const saving = 'steps:1000 key:83';
-    const loading = 'steps:10 key:76 text:orbisavA steps:20000';
     // A store of its own, in which this save is the first: saves never
     // replace one another.
     const context = await chrome.browser.createBrowserContext();
     const page = await context.newPage();
-    await page.goto(site.url + query({n: '5', clock: '1000', keys: saving}));
-    await waitdone(page);
+    await page.goto(site.url + query({n: '5', clock: '1000', pace: 'max'}));
+    await page.waitForFunction(() => document.title.startsWith('flyby - unpaced'), {polling: 50});
+    await page.keyboard.press('KeyS');
+    await page.waitForFunction(
+        () => /saved orbisavA/.test(document.getElementById('messages').textContent),
+        {polling: 50});
     await page.evaluate(() => window.flybySynced());
-    await page.goto(site.url + query({n: '5', clock: '2000', keys: loading}));
-    await waitdone(page);
+    const saved = Buffer.from(await page.evaluate(
+        () => Array.from(Module.FS.readFile('/flyby/orbisavA'))));
+    await page.goto(site.url + query({n: '5', clock: '2000', pace: 'max'}));
+    await page.waitForFunction(() => document.title.startsWith('flyby - unpaced'), {polling: 50});
+    const [raster, keys] = await loadbytyping(page, 'orbisavA');
     const dir = tempdir();
-    headlessraster(dir, 1000, saving, 5);
-    const expected = headlessraster(dir, 2000, loading, 5);
-    fs.rmSync(dir, {recursive: true, force: true});
-    assertsame(await pageraster(page), expected, 'the loaded scenario');
+    try {
+      fs.writeFileSync(`${dir}/orbisavA`, saved);
+      assertsame(raster, headlessraster(dir, 2000, keys, 5), `the loaded scenario, ${keys}`);
+    } finally {
+      fs.rmSync(dir, {recursive: true, force: true});
+    }
     await context.close();
   });
 });
 
 describe('the page around the canvas', () => {
-  // The canvas at the largest whole scale that fits the stage.
+  // The canvas at the largest scale that fits the stage, whole where one fits.
   async function scale(page) {
     return page.evaluate(() => {
       const stage = document.getElementById('stage');
       const canvas = document.getElementById('screen');
-      const fits = Math.max(1, Math.floor(Math.min(stage.clientWidth / 640,
-                                                   stage.clientHeight / 480)));
+      const room = Math.min(stage.clientWidth / 640, stage.clientHeight / 480);
+      const fits = room >= 1 ? Math.floor(room) : room;
       return [canvas.getBoundingClientRect().width / 640, fits];
     });
   }
@@ -357,10 +377,10 @@ describe('files from outside and failures', () => {
       assert.match(await messages(page), /stored picked: press L/);
       await page.evaluate(() => window.flybySynced());
       for (const name of ['dropped', 'picked']) {
-        const keys = `steps:10 key:76 text:${name} steps:20000`;
-        await page.goto(site.url + query({n: '5', clock: '2000', pace: 'max', keys}));
-        await waitdone(page);
-        assertsame(await pageraster(page), headlessraster(dir, 2000, keys, 5), `L ${name}`);
+        await page.goto(site.url + query({n: '5', clock: '2000', pace: 'max'}));
+        await page.waitForFunction(() => document.title === 'flyby - unpaced', {polling: 50});
+        const [raster, keys] = await loadbytyping(page, name);
+        assertsame(raster, headlessraster(dir, 2000, keys, 5), `L ${name}: ${keys}`);
       }
       await page.close();
     } finally {

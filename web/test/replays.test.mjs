@@ -1,0 +1,131 @@
+// Replay files both ways: one recorded by flyby-headless played in the page
+// (dropped or picked), and the page's own run downloaded as one that
+// flyby-headless plays to the page's picture.
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import {after, before, describe, it} from 'node:test';
+import {differing, headless, launch, pageraster, query, readpng, serve, tempdir,
+        waitdone} from './harness.mjs';
+
+let site, chrome, context, dir;
+
+before(async () => {
+  site = await serve();
+  chrome = await launch();
+  context = await chrome.browser.createBrowserContext();
+  dir = tempdir();
+});
+
+after(async () => {
+  await context?.close();
+  await chrome?.close();
+  site?.server.close();
+  fs.rmSync(dir, {recursive: true, force: true});
+});
+
+function assertsame(actual, expected, what) {
+  assert.equal(actual.length, 640 * 480);
+  assert.ok(actual.equals(expected), `${what}: ${differing(actual, expected)} pixels differ`);
+}
+
+// flyby-headless with args in dir; its picture as palette indices.
+function headlesspng(args) {
+  const png = path.join(dir, 'replay-test.png');
+  execFileSync(headless, ['--png', png, ...args], {cwd: dir, stdio: ['ignore', 'ignore', 'pipe']});
+  const pixels = readpng(fs.readFileSync(png));
+  fs.rmSync(png);
+  return pixels;
+}
+
+async function livepage(params) {
+  const page = await context.newPage();
+  page.on('pageerror', (error) => console.error('page error:', error.message));
+  await page.goto(site.url + query({pace: 'max', ...params}));
+  await page.waitForFunction(() => document.title === 'flyby - unpaced', {polling: 50});
+  return page;
+}
+
+describe('a replay file from flyby-headless', () => {
+  // Kicks, a save and the load of it, a stop, the Escape at the script's end.
+  const keys = 'steps:3000 key:54 steps:2000 key:115 steps:500 key:108 text:orbisavA ' +
+               'steps:1000 key:53 steps:4000';
+  let recorded, expected;
+  before(() => {
+    headlesspng(['--clock', '1000', '--keys', keys, '--record', 'flight.replay', '--', '5']);
+    recorded = fs.readFileSync(path.join(dir, 'flight.replay'));
+    expected = headlesspng(['--replay', 'flight.replay']);
+  });
+
+  for (const how of ['dropped', 'picked']) {
+    it(`plays ${how} to the picture of flyby-headless --replay`, async () => {
+      const page = await livepage({n: '9', clock: '3000'});
+      if (how === 'dropped') {
+        await page.evaluate((bytes) => {
+          const transfer = new DataTransfer();
+          transfer.items.add(new File([new Uint8Array(bytes)], 'flight.replay'));
+          window.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, cancelable: true}));
+        }, Array.from(recorded));
+      } else {
+        const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#pick')]);
+        await chooser.accept([path.join(dir, 'flight.replay')]);
+      }
+      await page.waitForNavigation();
+      assert.equal(new URL(page.url()).searchParams.get('replay'), 'flight.replay');
+      await waitdone(page);
+      assertsame(await pageraster(page), expected, `the replay ${how}`);
+      // Not a file of the store.
+      assert.equal(await page.evaluate(() => document.querySelectorAll('#files a').length), 0);
+      await page.close();
+    });
+  }
+});
+
+describe('the page\'s run as a replay file', () => {
+  it('plays in flyby-headless to the page\'s picture at the download', async () => {
+    const page = await livepage({n: '7', clock: '4321'});
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    await page.keyboard.press('Digit6');
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    await page.keyboard.press('KeyS');
+    await page.waitForFunction(() => /saved/.test(document.getElementById('messages').textContent),
+                               {polling: 50});
+    await page.keyboard.press('KeyL');
+    await page.keyboard.type('orbisavA');
+    await page.keyboard.press('Enter');
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    const [raster, replay, link] = await page.evaluate(
+        () => [Array.from(window.flybyRaster()), window.flybyReplay(), window.flybyRunKeys()]);
+    await page.close();
+    assert.match(replay, /^flyby-replay 1\nclock 4321\narg 7\n/);
+    assert.match(replay, /\nfile \d+ /, 'the load\'s bytes are in it');
+    // The steps since the last key, which the replay does not hold, as a
+    // key script that goes on from its end.
+    const tail = link.match(/ steps:(\d+)$/);
+    fs.writeFileSync(path.join(dir, 'page.replay'), replay);
+    fs.rmSync(path.join(dir, 'orbisavA'), {force: true}); // the load comes from the replay
+    const expected = headlesspng(['--replay', 'page.replay', '--keys',
+                                  tail ? `steps:${tail[1]}` : '']);
+    assertsame(Buffer.from(raster), expected, 'the downloaded replay');
+  });
+
+  it('is what the button downloads', async () => {
+    const page = await livepage({n: '5', clock: '1000'});
+    const cdp = await chrome.browser.target().createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: dir,
+                                                  browserContextId: context.id,
+                                                  eventsEnabled: true});
+    const done = new Promise((resolve) => cdp.on('Browser.downloadProgress', (event) => {
+      if (event.state === 'completed') {
+        resolve();
+      }
+    }));
+    await page.click('#savereplay');
+    await done;
+    assert.match(fs.readFileSync(path.join(dir, 'flyby.replay'), 'latin1'),
+                 /^flyby-replay 1\nclock 1000\narg 5\n/);
+    await cdp.detach();
+    await page.close();
+  });
+});
