@@ -80,6 +80,10 @@ inline bool pulls(const planettable &p, double (&dx)[planetcapacity], double (&d
         dx[count] = proximitystart;
         dy[count] = proximitystart;
     }
+    // The sums in locals: through the references the compiler must store and
+    // load them again each planet (they might be the offsets), and the
+    // store's forwarding would sit on the one serial chain of the step.
+    double sx = ax, sy = ay;
     for (int i = 0; i < count; i += 2) {
         double square[2];
         squaresums(dx + i, dy + i, square);
@@ -88,8 +92,10 @@ inline bool pulls(const planettable &p, double (&dx)[planetcapacity], double (&d
         inversecubes(square, k + i);
     }
     for (int i = 0; i < count; ++i) {
-        lessproducts(ax, ay, p.planetgm[i], dx[i], dy[i], k[i]);
+        lessproducts(sx, sy, p.planetgm[i], dx[i], dy[i], k[i]);
     }
+    ax = sx;
+    ay = sy;
     return escaped;
 }
 #else

@@ -226,7 +226,7 @@ inline bool shortinversecube(double dr, double &result) {
 }
 
 // 1 / dr^3 for both halves of positive normal dr within 2^-300 .. 2^301
-// (inversecuberange), in double arithmetic, where the processor has no 128/64 division: dr^2
+// (inversecuberange), in double arithmetic (the flight's way on every processor): dr^2
 // = s + es, dr^3 = c + ec within 2^-74 of it (the product errors are within
 // 2^-75 of their products), u0 = 1/c rounded, and one Newton step with the
 // residual 1 - u0 (c + ec), its error terms exact but for 2^-75, gives the
@@ -341,9 +341,8 @@ inline fusedwork::doubles softsquaresums(fusedwork::doubles a, fusedwork::double
 
 // The inverse cubes of two squares side by side: the chains of root,
 // products and division of both in flight together. The division is the
-// processor's 128/64 one where it has one (x86-64), else in double
-// arithmetic (a 128-bit division is a long library call there); both ways
-// are built everywhere, for the tests.
+// processor's 128/64 one, or in double arithmetic; both ways are built
+// everywhere, for the tests.
 template <bool integerdivision>
 inline void softinversecubesby(fusedwork::doubles square, double &k0, double &k1) {
     using namespace fusedwork;
@@ -370,11 +369,11 @@ inline void softinversecubesby(fusedwork::doubles square, double &k0, double &k1
     }
 }
 
-#if defined(__x86_64__)
-constexpr bool integerdivision = true;
-#else
+// Double arithmetic everywhere: where there is no 128/64 division a 128-bit
+// one is a long library call, and on x86-64 (Zen 5) it flies faster than the
+// processor's division now that the pulls' sums stay in registers
+// (docs/performance.md).
 constexpr bool integerdivision = false;
-#endif
 
 inline void softinversecubes(fusedwork::doubles square, double &k0, double &k1) {
     softinversecubesby<integerdivision>(square, k0, k1);
