@@ -10,7 +10,7 @@ set(flybylayers
     "sim: sim scenario screen/screen.h"
     "scenario: scenario sim screen/screen.h files/wholefile.h"
     "files: files"
-    "replay: replay screen"
+    "replay: replay screen files/packednumber.h"
     "image: image screen"
     "run: run files image replay screen sim headless/keyscript.h"
     "headless: headless files screen run/option.h"

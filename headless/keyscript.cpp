@@ -2,6 +2,7 @@
 // into the key buffer a token at a time.
 #include "headless/keyscript.h"
 
+#include "files/packednumber.h"
 #include "headless/keypack.h"
 #include "screen/driver.h"
 
@@ -13,29 +14,8 @@
 #include <vector>
 
 // Each token is a kind byte and its value: a steps count or a text's length
-// in 7-bit groups, low group first, the high bit of each byte saying that
-// another follows; a key's code in one byte; a text's bytes after its length.
-namespace {
-
-void putnumber(std::string &bytes, unsigned long long value) {
-    for (; value >= 0x80; value >>= 7) {
-        bytes += static_cast<char>((value & 0x7f) | 0x80);
-    }
-    bytes += static_cast<char>(value);
-}
-
-unsigned long long getnumber(const std::string &bytes, std::size_t &at) {
-    unsigned long long value = 0;
-    for (int shift = 0;; shift += 7) {
-        const auto byte = static_cast<unsigned char>(bytes[at++]);
-        value |= static_cast<unsigned long long>(byte & 0x7f) << shift;
-        if (byte < 0x80) {
-            return value;
-        }
-    }
-}
-
-} // namespace
+// as a packed number (files/packednumber.h); a key's code in one byte; a
+// text's bytes after its length.
 
 void keyscript::add(const scriptstep &step) {
     bytes += static_cast<char>(step.what);

@@ -3,6 +3,8 @@
 // that it is always one word, and every number is read in full or refused.
 #include "replay/replayfile.h"
 
+#include "files/packednumber.h"
+
 #include <charconv>
 #include <cinttypes>
 #include <cstdint>
@@ -207,27 +209,8 @@ bool readheader(reading &r, const std::string &line) {
     return true;
 }
 
-// A number in 7-bit groups, low group first, the high bit of each byte
-// saying that another follows; a signed one folded so that small numbers
-// of either sign are short.
-void putnumber(std::string &bytes, unsigned long long value) {
-    for (; value >= 0x80; value >>= 7) {
-        bytes += static_cast<char>((value & 0x7f) | 0x80);
-    }
-    bytes += static_cast<char>(value);
-}
-
-unsigned long long getnumber(const std::string &bytes, std::size_t &at) {
-    unsigned long long value = 0;
-    for (int shift = 0;; shift += 7) {
-        const auto byte = static_cast<unsigned char>(bytes[at++]);
-        value |= static_cast<unsigned long long>(byte & 0x7f) << shift;
-        if (byte < 0x80) {
-            return value;
-        }
-    }
-}
-
+// A signed number folded so that small numbers of either sign are short
+// (files/packednumber.h).
 void putsigned(std::string &bytes, long long value) {
     const auto bits = static_cast<unsigned long long>(value);
     putnumber(bytes, value < 0 ? ~(bits << 1) : bits << 1);

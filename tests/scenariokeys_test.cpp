@@ -5,6 +5,8 @@
 #include "screen/driver.h"
 #include "screen/screen.h"
 
+#include "stderrcapture.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -51,33 +53,6 @@ bool samestate(const simstate &a, const simstate &b) {
            a.starty == b.starty && a.x == b.x && a.y == b.y && a.vx == b.vx && a.vy == b.vy &&
            a.randstate == b.randstate;
 }
-
-// What is written to stderr meanwhile. Through a pipe, not a file, so that a
-// test that limits file sizes still sees every message.
-class stderrcapture {
-    int saved, pipeends[2];
-
-  public:
-    stderrcapture() {
-        std::fflush(stderr);
-        saved = dup(2);
-        EXPECT_EQ(pipe(pipeends), 0);
-        dup2(pipeends[1], 2);
-        close(pipeends[1]);
-    }
-    std::string text() {
-        std::fflush(stderr);
-        dup2(saved, 2);
-        close(saved);
-        std::string all;
-        char buffer[4096];
-        for (ssize_t n; (n = read(pipeends[0], buffer, sizeof buffer)) > 0;) {
-            all.append(buffer, static_cast<std::size_t>(n));
-        }
-        close(pipeends[0]);
-        return all;
-    }
-};
 
 class Scenario : public ::testing::Test {
   protected:

@@ -10,6 +10,7 @@
 #include "scratchdir.h"
 #include "screen/raster.h"
 #include "slurp.h"
+#include "stderrcapture.h"
 #ifdef FLYBY_PRINTSCREEN
 #include "window/printscreen.h"
 #endif
@@ -122,32 +123,6 @@ const char *nameof(fault f) {
                                      "fsync", "place", "directory fsync"};
     return names[static_cast<int>(f)];
 }
-
-// What stderr gets meanwhile, through a pipe.
-class stderrcapture {
-    int saved, ends[2];
-
-  public:
-    stderrcapture() {
-        std::fflush(stderr);
-        saved = dup(2);
-        EXPECT_EQ(pipe(ends), 0);
-        dup2(ends[1], 2);
-        close(ends[1]);
-    }
-    std::string text() {
-        std::fflush(stderr);
-        dup2(saved, 2);
-        close(saved);
-        std::string all;
-        char buffer[4096];
-        for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) {
-            all.append(buffer, static_cast<std::size_t>(n));
-        }
-        close(ends[0]);
-        return all;
-    }
-};
 
 // An output through outfile, as flyby-headless writes it: what goes in it,
 // and the one line its failure gives.
