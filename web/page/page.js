@@ -333,7 +333,7 @@
     if (link.length > longest) {
       linkfield.hidden = true;
       say('this session is too long for a link (' + link.length + ' characters, at most ' +
-          longest + '): nothing was copied');
+          longest + '): nothing was copied; "replay file" keeps all of it');
       canvas.focus();
       return;
     }

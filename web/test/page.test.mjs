@@ -327,7 +327,7 @@ describe('long sessions and long parameters', () => {
     const [shown, said] = await page.evaluate(() => [
       !document.getElementById('link').hidden, document.getElementById('messages').textContent]);
     assert.ok(!shown, 'no link is shown');
-    assert.match(said, /this session is too long for a link \(\d+ characters, at most 100\): nothing was copied/);
+    assert.match(said, /this session is too long for a link \(\d+ characters, at most 100\): nothing was copied; "replay file" keeps all of it/);
     await page.close();
   });
 });
