@@ -46,6 +46,7 @@ int main(int argc, char **argv) {
     files.gif = options.gif;
     files.framesteps = options.framesteps;
     files.framems = options.framems;
+    files.bytime = options.bytime;
     if (!checkrunnames(files, error)) {
         std::fprintf(stderr, "flyby-headless: %s (%s)\n", error.c_str(), headlessusage);
         return 2;

@@ -62,6 +62,9 @@ bool take(const option<headlessopt> &row, const char *value, headlessoptions &op
         return readcount(word, value, 1, 1LL << 40, options.framesteps, error);
     case headlessopt::framems:
         return readcount(word, value, 1, 655350, options.framems, error);
+    case headlessopt::bytime:
+        options.bytime = true;
+        return true;
     case headlessopt::help:
         options.help = true;
         return true;
@@ -111,6 +114,11 @@ bool parseheadless(int argc, const char *const *argv, headlessoptions &options,
     }
     if (options.replay && (options.clock || !options.args.empty())) {
         error = "--replay takes its clock and arguments from the recording";
+        return false;
+    }
+    // --help and --version answer before anything runs, so they still do.
+    if (options.bytime && (!options.replay || !options.gif) && !options.help && !options.version) {
+        error = "--by-time frames a --gif by a --replay's clock: it needs both";
         return false;
     }
     return true;

@@ -1,7 +1,7 @@
 // The command line of flyby-headless:
 //   flyby-headless [--clock SECONDS] [--keys SCRIPT | --keys-file FILE]
 //                  [--replay FILE] [--record FILE] [--png FILE] [--trace FILE]
-//                  [--gif FILE [--frame-steps N] [--frame-ms M]] [--] [ARG ...]
+//                  [--gif FILE [--frame-steps N | --by-time] [--frame-ms M]] [--] [ARG ...]
 #pragma once
 
 #include "headless/optiontable.h" // headlessusage, headlesshelp
@@ -21,6 +21,7 @@ struct headlessoptions {
     std::optional<std::string> gif;
     long long framesteps = 20000;  // flight steps between two frames of the GIF
     long long framems = 40;        // how long each frame shows
+    bool bytime = false;           // frames by the replay's clock, not by steps
     std::vector<std::string> args; // the program's own arguments
     bool help = false;
     bool version = false;

@@ -15,6 +15,7 @@ enum class headlessopt {
     gif,
     framesteps,
     framems,
+    bytime,
     help,
     version,
     operands
@@ -144,6 +145,23 @@ and any of them, naming the same file is a usage error, such as
     {headlessopt::framems, "--frame-ms", "", "M",
      "how long each frame shows, in milliseconds (default 40)",
      R"(how long each GIF frame shows, in milliseconds, 1 to 655350 (default 40).)"},
+    {headlessopt::bytime, "--by-time", "", "",
+     "with --replay: a frame every --frame-ms of the recorded\n"
+     "session's own clock, not every --frame-steps",
+     R"(takes the GIF's frames by the recorded session's own clock, not by steps: a
+frame every
+.B \-\-frame\-ms
+of the time the replay's records give (the steps before a record are spread
+evenly over the time since the one before), so the GIF plays as the user
+watched, at its pace; a stretch in which nothing moves is one frame shown the
+longer.
+.B \-\-frame\-steps
+is then not used. Past the replay's last record (a key script going on from
+there) no frames are taken but the last one, when the run ends. It needs
+.B \-\-replay
+and
+.BR \-\-gif ;
+without them it is a usage error with status 2.)"},
     {headlessopt::help, "--help", "-h", "", "show this help and exit",
      "prints a usage summary and exits."},
     {headlessopt::version, "--version", "", "", "show the version and exit",
@@ -161,7 +179,8 @@ reads it.)"},
 
 inline constexpr char headlessusage[] =
     "usage: flyby-headless [--clock SECONDS] [--keys SCRIPT | --keys-file FILE] [--replay FILE] "
-    "[--record FILE] [--png FILE] [--trace FILE] [--gif FILE [--frame-steps N] [--frame-ms M]] "
+    "[--record FILE] [--png FILE] [--trace FILE] [--gif FILE [--frame-steps N | --by-time] "
+    "[--frame-ms M]] "
     "[--] [ARG ...]";
 
 inline constexpr char headlesshelphead[] =

@@ -1,16 +1,20 @@
-// Frames at fixed step counts: the inner driver's countdowns are handed on
-// in pieces that end at the next frame, and the inner driver is asked only
+// Frames at fixed step counts, or at the step counts where a recorded
+// session's clock passes each frame's time: the inner driver's countdowns
+// are handed on in pieces that end at the next frame, and the inner driver is asked only
 // when its own countdown has run out, so the run is the one it would be
 // without frames.
 #include "image/gifdriver.h"
 
 #include "image/gifwriter.h"
+#include "image/stepclock.h"
 #include "screen/driver.h"
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -19,6 +23,10 @@ using clocktype = std::chrono::steady_clock;
 struct framer {
     const screendriver *inner;
     long long framesteps;
+    bool bytime;       // frames by clock, not every framesteps
+    stepclock clock;   // the recorded session's, when bytime
+    long long framems; // a frame's time on that clock
+    long long taken;   // frames so far by that clock
     long long totalsteps;
     long long nextframe; // failed key tests at which the next frame is taken
     long long owed;      // tests of the inner driver's countdown not yet handed on
@@ -53,9 +61,21 @@ void openframes() {
 
 void pollframes() {
     const long long steps = failedtests();
-    while (steps >= fr.nextframe) {
-        addgifframe();
-        fr.nextframe += fr.framesteps;
+    if (fr.bytime) {
+        if (steps >= fr.nextframe) {
+            // A stretch of many frames at one step (a key held the clock
+            // while nothing flew) is one frame shown the longer.
+            const long long due = clockmsat(fr.clock, steps) / fr.framems + 1;
+            addgifframes(due - fr.taken);
+            fr.taken = due;
+            const long long next = clockstepsat(fr.clock, due * fr.framems);
+            fr.nextframe = next < 0 ? LLONG_MAX : next;
+        }
+    } else {
+        while (steps >= fr.nextframe) {
+            addgifframe();
+            fr.nextframe += fr.framesteps;
+        }
     }
     showprogress(steps, false);
     if (fr.owed == 0) {
@@ -99,5 +119,14 @@ const screendriver *gifdriver(const screendriver *inner, long long framesteps,
     fr.framesteps = framesteps;
     fr.totalsteps = totalsteps;
     fr.progress = isatty(STDERR_FILENO) != 0;
+    return &frames;
+}
+
+const screendriver *gifclockdriver(const screendriver *inner, stepclock clock, long long framems,
+                                   long long totalsteps) {
+    gifdriver(inner, 1, totalsteps);
+    fr.bytime = true;
+    fr.clock = std::move(clock);
+    fr.framems = framems;
     return &frames;
 }

@@ -287,6 +287,12 @@ void addgifframe(bool last) {
     gif.pendingms = gif.framems;
 }
 
+void addgifframes(long long count) {
+    addgifframe();
+    gif.pendingms += (count - 1) * gif.framems;
+    gif.frames += count - 1;
+}
+
 bool closegif(std::string &error) {
     gif.pendingms += holdms;
     writepending();

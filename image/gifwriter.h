@@ -16,6 +16,10 @@ bool opengif(std::FILE *out, long long framems, std::string &error);
 // then adds nothing.
 void addgifframe(bool last = false);
 
+// The raster as it stands is the next count frames (count >= 1), shown as
+// one frame count times as long.
+void addgifframes(long long count);
+
 // Writes the last frame, held for a few seconds before the animation starts
 // again, and ends the animation (the stream stays open). False with the
 // reason when giflib failed on the way.

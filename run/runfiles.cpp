@@ -12,6 +12,7 @@
 #include "replay/recorder.h"
 #include "run/flyrun.h"
 #include "run/inputfile.h"
+#include "run/sessionclock.h"
 #include "screen/driver.h"
 #include "sim/keytable.h"
 
@@ -126,7 +127,9 @@ int runwithfiles(simstate &s, runfiles &files, const screendriver *live, replayp
         }
     }
     if (files.gif) {
-        driver = gifdriver(driver, files.framesteps, files.plannedsteps);
+        driver = files.bytime ? gifclockdriver(driver, sessionclock(files.log), files.framems,
+                                               files.plannedsteps)
+                              : gifdriver(driver, files.framesteps, files.plannedsteps);
     }
     if (files.trace) {
         settrace(files.traceout.file);

@@ -25,6 +25,7 @@ struct runfiles {
     std::optional<std::string> replay, record, trace, png, gif; // as the command line names them
     long long framesteps = 20000; // the GIF's flight steps between two frames
     long long framems = 40;       // and how long each shows
+    bool bytime = false;          // the GIF framed every framems of the replay's own clock
     long long plannedsteps = 0;   // steps the run will take, for the GIF's progress; 0 unknown
     replaylog log;                // the replay, read
     outfile traceout, recordout, pngout, gifout;

@@ -674,3 +674,48 @@ TEST_F(Replay, GifDelaysRoundFrameMillisecondsToTheNearestCentisecond) {
         }
     }
 }
+
+TEST_F(Replay, ByTimeFramesFollowTheRecordedClockNotTheSteps) {
+    // Two seconds of 100 ms frames: 200 steps in the first, 20000 in the
+    // second, so by steps the first would be gone in a frame.
+    spit(dir / "run.replay",
+         "flyby-replay 1\nclock 1000\narg 5\nkey 200 56 1000\nclose 20000 2000\n");
+    ASSERT_EQ(
+        headless("--replay run.replay --gif out.gif --by-time --frame-ms 100 --png end.png", dir)
+            .status,
+        0);
+    const std::vector<gifframe> gif = gifframes(dir / "out.gif");
+    // At 0, 100, ... 2000 ms; the last, at the close, lengthens the one of
+    // 2000 ms by the hold.
+    ASSERT_EQ(gif.size(), 21u);
+    for (std::size_t k = 0; k < gif.size(); ++k) {
+        EXPECT_EQ(gif[k].delay, k + 1 < gif.size() ? 10 : 410) << k;
+    }
+    // The steps each frame's time stands for: 20 steps a frame, then 2000.
+    const struct {
+        std::size_t frame;
+        std::string keys;
+    } at[] = {{5, "steps:100"}, {10, "steps:200"}, {15, "steps:200 key:56 steps:10000"}};
+    for (const auto &c : at) {
+        ASSERT_EQ(headless("--clock 1000 --keys '" + c.keys + "' --png at.png -- 5", dir).status,
+                  0);
+        EXPECT_EQ(pixelsapart(gif[c.frame].picture, decodepng((dir / "at.png").string())), 0)
+            << "frame " << c.frame << " is the picture after " << c.keys;
+    }
+    EXPECT_EQ(pixelsapart(gif.back().picture, decodepng((dir / "end.png").string())), 0)
+        << "the GIF ends on the replay's picture";
+}
+
+TEST_F(Replay, ByTimeNeedsAReplayAndAGif) {
+    spit(dir / "run.replay", "flyby-replay 1\nclock 5\narg 5\nkey 10 54 3\n");
+    for (const char *options : {"--gif out.gif --by-time --clock 5 -- 5",
+                                "--replay run.replay --by-time --png out.png"}) {
+        const result run = headless(options, dir);
+        EXPECT_EQ(run.status, 2) << options;
+        EXPECT_EQ(
+            run.err.rfind("flyby-headless: --by-time frames a --gif by a --replay's clock", 0), 0u)
+            << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(names(), (std::vector<std::string>{"run.replay", "stderr.txt"})) << options;
+    }
+}
