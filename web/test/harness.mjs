@@ -1,6 +1,7 @@
 // What the page's tests and benchmark share: a static server for the built
 // page, Debian's chromium through puppeteer-core, flyby-headless runs, and
 // a reader for the 4-bit PNGs flyby-headless writes.
+import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -151,4 +152,31 @@ export function differing(a, b) {
 
 export function tempdir() {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'flyby-web-'));
+}
+
+// The server and the browser a test file shares, set up before its tests and
+// ended after them: session.site, session.chrome and session.store, where
+// pages open (with ownstore, a browser context of the file's own, so that no
+// other test sees the files these leave).
+export function browsersession(before, after, {ownstore = false} = {}) {
+  const session = {};
+  before(async () => {
+    session.site = await serve();
+    session.chrome = await launch();
+    session.store = ownstore ? await session.chrome.browser.createBrowserContext()
+                             : session.chrome.browser;
+  });
+  after(async () => {
+    if (ownstore) {
+      await session.store?.close();
+    }
+    await session.chrome?.close();
+    session.site?.server.close();
+  });
+  return session;
+}
+
+export function assertsame(actual, expected, what) {
+  assert.equal(actual.length, 640 * 480);
+  assert.ok(actual.equals(expected), `${what}: ${differing(actual, expected)} pixels differ`);
 }

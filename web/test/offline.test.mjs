@@ -6,27 +6,17 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import {after, before, describe, it} from 'node:test';
-import {differing, headlessraster, launch, pagedir, pageraster, query, serve, tempdir,
-        waitdone} from './harness.mjs';
+import {browsersession, differing, headlessraster, pagedir, pageraster,
+        query, tempdir, waitdone} from './harness.mjs';
 
 const top = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 
-let site, chrome;
-
-before(async () => {
-  site = await serve();
-  chrome = await launch();
-});
-
-after(async () => {
-  await chrome?.close();
-  site?.server.close();
-});
+const session = browsersession(before, after);
 
 describe('installable and offline', () => {
   it('has a manifest Chromium reads without errors, and can be installed', async () => {
-    const page = await chrome.browser.newPage();
-    await page.goto(site.url);
+    const page = await session.chrome.browser.newPage();
+    await page.goto(session.site.url);
     await page.evaluate(() => navigator.serviceWorker.ready);
     const cdp = await page.createCDPSession();
     const manifest = await cdp.send('Page.getAppManifest');
@@ -48,16 +38,16 @@ describe('installable and offline', () => {
     const dir = tempdir();
     try {
       const expected = headlessraster(dir, clock, keys, n);
-      const page = await chrome.browser.newPage();
-      await page.goto(site.url);
+      const page = await session.chrome.browser.newPage();
+      await page.goto(session.site.url);
       // The worker takes over the page once it has kept the files.
       await page.evaluate(() => navigator.serviceWorker.ready);
       await page.waitForFunction(() => navigator.serviceWorker.controller !== null,
         {polling: 50, timeout: 30000});
-      site.server.close();
-      site.server.closeAllConnections();
+      session.site.server.close();
+      session.site.server.closeAllConnections();
       await page.setOfflineMode(true);
-      await page.goto(site.url + query({n: String(n), clock: String(clock), keys, pace: 'max'}));
+      await page.goto(session.site.url + query({n: String(n), clock: String(clock), keys, pace: 'max'}));
       await waitdone(page);
       const actual = await pageraster(page);
       assert.ok(actual.equals(expected), `${differing(actual, expected)} pixels differ`);
@@ -92,7 +82,7 @@ describe('installable and offline', () => {
       const base = `http://127.0.0.1:${server.address().port}/some/where/`;
       const clock = 7, keys = 'steps:5000', n = 3;
       const expected = headlessraster(dir, clock, keys, n);
-      const page = await chrome.browser.newPage();
+      const page = await session.chrome.browser.newPage();
       await page.goto(base + query({n: String(n), clock: String(clock), keys, pace: 'max'}));
       await waitdone(page);
       const actual = await pageraster(page);

@@ -5,31 +5,27 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import {after, before, describe, it} from 'node:test';
-import {differing, headlessraster, launch, query, serve, tempdir} from './harness.mjs';
+import {browsersession, differing, headlessraster,
+        query, tempdir} from './harness.mjs';
 
-let site, chrome, context, dir;
+const session = browsersession(before, after, {ownstore: true});
+let dir;
 
-before(async () => {
-  site = await serve();
-  chrome = await launch();
-  context = await chrome.browser.createBrowserContext();
+before(() => {
   dir = tempdir();
 });
 
-after(async () => {
-  await context?.close();
-  await chrome?.close();
-  site?.server.close();
+after(() => {
   fs.rmSync(dir, {recursive: true, force: true});
 });
 
 const phone = {isMobile: true, hasTouch: true, deviceScaleFactor: 1};
 
 async function padpage(params, viewport = {width: 390, height: 844, ...phone}) {
-  const page = await context.newPage();
+  const page = await session.store.newPage();
   page.on('pageerror', (error) => console.error('page error:', error.message));
   await page.setViewport(viewport);
-  await page.goto(site.url + query({n: '5', clock: '1000', pace: 'max', ...params}));
+  await page.goto(session.site.url + query({n: '5', clock: '1000', pace: 'max', ...params}));
   await page.waitForFunction(() => document.title.startsWith('flyby - ') &&
                                    !document.title.endsWith('done'), {polling: 50});
   return page;

@@ -4,25 +4,15 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import {after, before, describe, it} from 'node:test';
-import {differing, headlessraster, launch, pageraster, query, serve, tempdir,
-        waitdone} from './harness.mjs';
+import {assertsame, browsersession, headlessraster, pageraster,
+        query, tempdir, waitdone} from './harness.mjs';
 
-let site, chrome;
-
-before(async () => {
-  site = await serve();
-  chrome = await launch();
-});
-
-after(async () => {
-  await chrome?.close();
-  site?.server.close();
-});
+const session = browsersession(before, after);
 
 async function openpage(params) {
-  const page = await chrome.browser.newPage();
+  const page = await session.chrome.browser.newPage();
   page.on('pageerror', (error) => console.error('page error:', error.message));
-  await page.goto(site.url + query(params));
+  await page.goto(session.site.url + query(params));
   return page;
 }
 
@@ -43,11 +33,6 @@ async function loadbytyping(page, name) {
   const [raster, keys] = await page.evaluate(() => [Array.from(window.flybyRaster()),
                                                     window.flybyRunKeys()]);
   return [Buffer.from(raster), keys];
-}
-
-function assertsame(actual, expected, what) {
-  assert.equal(actual.length, 640 * 480);
-  assert.ok(actual.equals(expected), `${what}: ${differing(actual, expected)} pixels differ`);
 }
 
 // A scripted page against flyby-headless with the same arguments, both
@@ -98,7 +83,7 @@ describe('the keyboard', () => {
     const plain = new URL(link);
     plain.searchParams.set('keys', keys);
     for (const each of [link, plain.href]) {
-      const replay = await chrome.browser.newPage();
+      const replay = await session.chrome.browser.newPage();
       await replay.goto(each);
       await waitdone(replay);
       assertsame(await pageraster(replay), Buffer.from(raster), `replay of ${each}`);
@@ -174,9 +159,9 @@ describe('the file store', () => {
   it('keeps a save over a reload and loads it back', async () => {
     // A store of its own, in which this save is the first: saves never
     // replace one another.
-    const context = await chrome.browser.createBrowserContext();
+    const context = await session.chrome.browser.createBrowserContext();
     const page = await context.newPage();
-    await page.goto(site.url + query({n: '5', clock: '1000', pace: 'max'}));
+    await page.goto(session.site.url + query({n: '5', clock: '1000', pace: 'max'}));
     await page.waitForFunction(() => document.title.startsWith('flyby - unpaced'), {polling: 50});
     await page.keyboard.press('KeyS');
     await page.waitForFunction(
@@ -185,7 +170,7 @@ describe('the file store', () => {
     await page.evaluate(() => window.flybySynced());
     const saved = Buffer.from(await page.evaluate(
         () => Array.from(Module.FS.readFile('/flyby/orbisavA'))));
-    await page.goto(site.url + query({n: '5', clock: '2000', pace: 'max'}));
+    await page.goto(session.site.url + query({n: '5', clock: '2000', pace: 'max'}));
     await page.waitForFunction(() => document.title.startsWith('flyby - unpaced'), {polling: 50});
     const [raster, keys] = await loadbytyping(page, 'orbisavA');
     const dir = tempdir();
@@ -267,7 +252,7 @@ describe('the page around the canvas', () => {
     assert.match(keys, /^steps:\d+ key:57( steps:\d+)?$/);
     assert.match(params.get('keys'), /^pack:[A-Za-z0-9_-]+$/);
     await page.close();
-    const replay = await chrome.browser.newPage();
+    const replay = await session.chrome.browser.newPage();
     await replay.goto(link);
     await waitdone(replay);
     assertsame(await pageraster(replay), Buffer.from(raster), `replay of ${params.get('keys')}`);
@@ -306,7 +291,7 @@ describe('long sessions and long parameters', () => {
     assert.ok(plain.href.length > 30000, `the plain link takes ${plain.href.length}`);
     assert.ok(link.length < 16384, `the link takes ${link.length} characters`);
     await page.close();
-    const replay = await chrome.browser.newPage();
+    const replay = await session.chrome.browser.newPage();
     await replay.goto(link);
     await waitdone(replay);
     assertsame(await pageraster(replay), Buffer.from(raster), 'the replay of 4000 keys');
@@ -337,7 +322,7 @@ describe('files from outside and failures', () => {
   // what these leave.
   let context;
   before(async () => {
-    context = await chrome.browser.createBrowserContext();
+    context = await session.chrome.browser.createBrowserContext();
   });
   after(async () => {
     await context?.close();
@@ -346,7 +331,7 @@ describe('files from outside and failures', () => {
   async function contextpage(params) {
     const page = await context.newPage();
     page.on('pageerror', (error) => console.error('page error:', error.message));
-    await page.goto(site.url + query({pace: 'max', ...params}));
+    await page.goto(session.site.url + query({pace: 'max', ...params}));
     return page;
   }
 
@@ -377,7 +362,7 @@ describe('files from outside and failures', () => {
       assert.match(await messages(page), /stored picked: press L/);
       await page.evaluate(() => window.flybySynced());
       for (const name of ['dropped', 'picked']) {
-        await page.goto(site.url + query({n: '5', clock: '2000', pace: 'max'}));
+        await page.goto(session.site.url + query({n: '5', clock: '2000', pace: 'max'}));
         await page.waitForFunction(() => document.title === 'flyby - unpaced', {polling: 50});
         const [raster, keys] = await loadbytyping(page, name);
         assertsame(raster, headlessraster(dir, 2000, keys, 5), `L ${name}: ${keys}`);

@@ -6,29 +6,19 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {after, before, describe, it} from 'node:test';
-import {differing, headless, launch, pageraster, query, readpng, serve, tempdir,
-        waitdone} from './harness.mjs';
+import {assertsame, browsersession, headless, pageraster, query,
+        readpng, tempdir, waitdone} from './harness.mjs';
 
-let site, chrome, context, dir;
+const session = browsersession(before, after, {ownstore: true});
+let dir;
 
-before(async () => {
-  site = await serve();
-  chrome = await launch();
-  context = await chrome.browser.createBrowserContext();
+before(() => {
   dir = tempdir();
 });
 
-after(async () => {
-  await context?.close();
-  await chrome?.close();
-  site?.server.close();
+after(() => {
   fs.rmSync(dir, {recursive: true, force: true});
 });
-
-function assertsame(actual, expected, what) {
-  assert.equal(actual.length, 640 * 480);
-  assert.ok(actual.equals(expected), `${what}: ${differing(actual, expected)} pixels differ`);
-}
 
 // flyby-headless with args in dir; its picture as palette indices.
 function headlesspng(args) {
@@ -40,9 +30,9 @@ function headlesspng(args) {
 }
 
 async function livepage(params) {
-  const page = await context.newPage();
+  const page = await session.store.newPage();
   page.on('pageerror', (error) => console.error('page error:', error.message));
-  await page.goto(site.url + query({pace: 'max', ...params}));
+  await page.goto(session.site.url + query({pace: 'max', ...params}));
   await page.waitForFunction(() => document.title === 'flyby - unpaced', {polling: 50});
   return page;
 }
@@ -112,9 +102,9 @@ describe('the page\'s run as a replay file', () => {
 
   it('is what the button downloads', async () => {
     const page = await livepage({n: '5', clock: '1000'});
-    const cdp = await chrome.browser.target().createCDPSession();
+    const cdp = await session.chrome.browser.target().createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: dir,
-                                                  browserContextId: context.id,
+                                                  browserContextId: session.store.id,
                                                   eventsEnabled: true});
     const done = new Promise((resolve) => cdp.on('Browser.downloadProgress', (event) => {
       if (event.state === 'completed') {

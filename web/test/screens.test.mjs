@@ -2,19 +2,9 @@
 // every size, messages that never move it, and Tab left to the browser.
 import assert from 'node:assert/strict';
 import {after, before, describe, it} from 'node:test';
-import {launch, query, serve} from './harness.mjs';
+import {browsersession, query} from './harness.mjs';
 
-let site, chrome;
-
-before(async () => {
-  site = await serve();
-  chrome = await launch();
-});
-
-after(async () => {
-  await chrome?.close();
-  site?.server.close();
-});
+const session = browsersession(before, after);
 
 const phone = {isMobile: true, hasTouch: true, deviceScaleFactor: 1};
 const screens = [
@@ -27,12 +17,12 @@ const screens = [
 ];
 
 async function livepage(viewport, params = {}) {
-  const page = await chrome.browser.newPage();
+  const page = await session.chrome.browser.newPage();
   page.on('pageerror', (error) => console.error('page error:', error.message));
   if (viewport) {
     await page.setViewport(viewport);
   }
-  await page.goto(site.url + query({pace: 'max', n: '5', clock: '1000', ...params}));
+  await page.goto(session.site.url + query({pace: 'max', n: '5', clock: '1000', ...params}));
   await page.waitForFunction(() => document.title === 'flyby - unpaced', {polling: 50});
   return page;
 }

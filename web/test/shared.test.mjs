@@ -3,28 +3,15 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import {after, before, describe, it} from 'node:test';
-import {differing, headlessraster, launch, pageraster, query, serve, tempdir,
-        waitdone} from './harness.mjs';
+import {assertsame, browsersession, headlessraster, pageraster,
+        query, tempdir, waitdone} from './harness.mjs';
 
-let site, chrome, context;
-
-before(async () => {
-  site = await serve();
-  chrome = await launch();
-  // A store of its own, so that no other test sees what these leave.
-  context = await chrome.browser.createBrowserContext();
-});
-
-after(async () => {
-  await context?.close();
-  await chrome?.close();
-  site?.server.close();
-});
+const session = browsersession(before, after, {ownstore: true});
 
 async function openpage(params) {
-  const page = await context.newPage();
+  const page = await session.store.newPage();
   page.on('pageerror', (error) => console.error('page error:', error.message));
-  await page.goto(site.url + query(params));
+  await page.goto(session.site.url + query(params));
   return page;
 }
 
@@ -32,11 +19,6 @@ async function livepage(params) {
   const page = await openpage({pace: 'max', ...params});
   await page.waitForFunction(() => document.title === 'flyby - unpaced', {polling: 50});
   return page;
-}
-
-function assertsame(actual, expected, what) {
-  assert.equal(actual.length, 640 * 480);
-  assert.ok(actual.equals(expected), `${what}: ${differing(actual, expected)} pixels differ`);
 }
 
 // The visitor's orbisavA as a live page finds it in its store.
@@ -129,7 +111,7 @@ describe('flying on from a shared link', () => {
     await waitdone(page);
     await page.keyboard.press('KeyA');
     await page.waitForFunction(() => document.title === 'flyby - unpaced', {polling: 50});
-    await page.goto(site.url + query({n: '5', clock: '1000', pace: 'max', keys: 'steps:100'}));
+    await page.goto(session.site.url + query({n: '5', clock: '1000', pace: 'max', keys: 'steps:100'}));
     await waitdone(page);
     await page.click('#padtoggle');
     await page.click('#compass button');
