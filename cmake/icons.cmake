@@ -22,21 +22,7 @@ foreach(size ${icon_sizes})
   list(APPEND icon_files ${icon_dir}/flyby-${size}.png)
 endforeach()
 
-# The converter runs during the build, so a cross build compiles it for the build machine.
-if(CMAKE_CROSSCOMPILING)
-  set(pngicon ${CMAKE_BINARY_DIR}/host/pngicon)
-  add_custom_command(
-    OUTPUT ${pngicon}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
-    COMMAND ${FLYBY_HOST_CXX} -std=c++20 -O2 -o ${pngicon} ${CMAKE_SOURCE_DIR}/tools/pngicon.cpp
-            -lpng
-    DEPENDS ${CMAKE_SOURCE_DIR}/tools/pngicon.cpp
-    VERBATIM)
-else()
-  add_executable(pngicon ${CMAKE_SOURCE_DIR}/tools/pngicon.cpp)
-  target_link_libraries(pngicon PRIVATE PNG::PNG)
-  set(pngicon pngicon)
-endif()
+hosttool(pngicon ${CMAKE_SOURCE_DIR}/tools/pngicon.cpp HOSTLIBS -lpng LIBRARIES PNG::PNG)
 add_custom_command(
   OUTPUT ${icon_dir}/windowicon.inc
   COMMAND ${pngicon} ${icon_dir}/flyby-64.png 64 ${icon_dir}/windowicon.inc
