@@ -1,5 +1,9 @@
 #include "run/pace.h"
 
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
 #include <algorithm>
 #include <cmath>
 
@@ -76,4 +80,28 @@ bool changepace(pacer &p, bool slower, double now) {
     p.rate = 0;
     restartpace(p, now);
     return true;
+}
+
+bool readpace(const char *text, long long &pace) {
+    if (std::strcmp(text, "max") == 0) {
+        pace = 0;
+        return true;
+    }
+    const char *end = text + std::strlen(text);
+    long long value = 0;
+    const auto result = std::from_chars(text, end, value);
+    if (!*text || result.ec != std::errc() || result.ptr != end || value < 1 ||
+        value > 1000000000) {
+        return false;
+    }
+    pace = value;
+    return true;
+}
+
+void pacenote(const pacer &p, char *text, std::size_t size) {
+    if (p.pace > 0) {
+        std::snprintf(text, size, "pace %lld steps/s", p.pace);
+    } else {
+        std::snprintf(text, size, "unpaced: as fast as the machine goes");
+    }
 }

@@ -3,6 +3,8 @@
 // arithmetic on times in seconds, so it can be checked without a window.
 #pragma once
 
+#include <cstddef>
+
 // Steps a second at each notch of the mouse wheel, fastest first; 0 is
 // unpaced, as fast as the machine goes. Below the default the notches go by
 // about a third, since there the flights get slow enough to steer: the
@@ -41,3 +43,10 @@ void restartpace(pacer &p, double now);
 // The wheel's next notch slower (slower true) or faster than the pace;
 // false when there is none.
 bool changepace(pacer &p, bool slower, double now);
+
+// A pace as --pace and the page's pace parameter take it: max (0, as fast as
+// the machine goes) or 1 to 10^9 steps a second, all of text.
+bool readpace(const char *text, long long &pace);
+
+// The note a pace change shows ("pace 1000 steps/s"), into text.
+void pacenote(const pacer &p, char *text, std::size_t size);

@@ -2,6 +2,7 @@
 #include "screen/overlay.h"
 
 #include "screen/font.h"
+#include "screen/raster.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,22 +19,7 @@ void dot(rasterpixels &p, int x, int y, std::uint8_t colour) {
 }
 
 void ring(rasterpixels &p, int cx, int cy, int radius, std::uint8_t colour) {
-    int a = radius, b = 0, error = 1 - radius;
-    while (a >= b) {
-        for (const int sa : {-1, 1}) {
-            for (const int sb : {-1, 1}) {
-                dot(p, cx + sa * a, cy + sb * b, colour);
-                dot(p, cx + sb * b, cy + sa * a, colour);
-            }
-        }
-        ++b;
-        if (error < 0) {
-            error += 2 * b + 1;
-        } else {
-            --a;
-            error += 2 * (b - a) + 1;
-        }
-    }
+    circlepoints(cx, cy, radius, [&p, colour](int x, int y) { dot(p, x, y, colour); });
 }
 
 // A line with a square brush of half-width wide (0: one pixel).

@@ -1,6 +1,7 @@
 // flyby-headless as a user runs it: options, exit status, trace and PNG.
 #include "headless/options.h"
 #include "pngread.h"
+#include "processlimits.h"
 #include "scratchdir.h"
 #include "screen/palette.h"
 #include "slurp.h"
@@ -449,12 +450,8 @@ TEST(HeadlessOptions, ProgramArgumentsPassThrough) {
 }
 
 TEST_F(Headless, EveryOutputTakesTheLongestNameAndSweepsTheTemporariesOfDeadRuns) {
-    // A process that has ended: its id is free now.
-    pid_t dead = 0;
-    char truename[] = "true";
-    char *const argv[] = {truename, nullptr};
-    ASSERT_EQ(posix_spawnp(&dead, "true", nullptr, nullptr, argv, environ), 0);
-    waitpid(dead, nullptr, 0);
+    const pid_t dead = deadprocess();
+    ASSERT_GT(dead, 0);
     const std::string d = std::to_string(dead), me = std::to_string(getpid());
     const std::vector<std::string> outputs = {"a.png", "a.trace", "a.gif", "a.replay"};
     std::vector<std::string> kept = {"stderr.txt"};

@@ -1,5 +1,6 @@
 // Saving and loading scenarios through their keys, in a scratch directory
 // that is the current one for the test.
+#include "processlimits.h"
 #include "runscript.h"
 #include "scenario/scenario.h"
 #include "screen/driver.h"
@@ -181,16 +182,11 @@ TEST_F(Scenario, AWriteThatFailsLeavesTheOldFileAndNoTemporary) {
     // A file-size limit makes the write itself fail, as a full disk does.
     // orbisavA is not written: saves go past it.
     writefile("orbisavA", {'o', 'l', 'd'});
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 10;
-    const auto oldhandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    filesizelimit limit(10);
+    ASSERT_TRUE(limit.set);
     std::string err;
     const scriptedrun r = run("key:83", {"5"}, err);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldhandler);
+    limit.lift();
 
     EXPECT_EQ(err, "flyby: cannot save \"orbisavB\": File too large\n");
     EXPECT_STREQ(r.state.savetemp, "B");
@@ -497,13 +493,8 @@ TEST_F(Scenario, ASaveInADirectoryItCannotWriteFailsAndKeepsItsName) {
 }
 
 TEST_F(Scenario, ASaveRemovesTheTemporaryFilesOfDeadRuns) {
-    // A process that has ended: its id is free now. Spawned, not forked:
-    // a forked child hangs under qemu-user.
-    pid_t dead = 0;
-    char truename[] = "true";
-    char *const argv[] = {truename, nullptr};
-    ASSERT_EQ(posix_spawnp(&dead, "true", nullptr, nullptr, argv, environ), 0);
-    waitpid(dead, nullptr, 0);
+    const pid_t dead = deadprocess();
+    ASSERT_GT(dead, 0);
     const std::string d = std::to_string(dead), me = std::to_string(getpid());
     const std::vector<std::string> stale = {".orbisavA." + d + ".0.tmp",
                                             ".orbisavQZ." + d + ".17.tmp"};

@@ -4,6 +4,7 @@
 #include "files/outfile.h"
 #include "image/gifwriter.h"
 #include "image/pngfile.h"
+#include "processlimits.h"
 #include "replay/recorder.h"
 #include "runscript.h"
 #include "scenario/scenario.h"
@@ -320,18 +321,13 @@ TEST_F(Writefaults, PrintScreenOnAFullDiskSaysWhy) {
         }
     }
     // A file-size limit fails the write as a full disk does, with an errno.
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 100;
-    const auto oldhandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    filesizelimit limit(100);
+    ASSERT_TRUE(limit.set);
     char note[512];
     stderrcapture capture;
     printscreen(note, sizeof note);
     const std::string err = capture.text();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldhandler);
+    limit.lift();
     EXPECT_TRUE(std::string(note).ends_with(": File too large")) << note;
     EXPECT_EQ(err, "flyby: " + std::string(note) + "\n");
     EXPECT_EQ(names(), std::vector<std::string>{}) << "nothing left";

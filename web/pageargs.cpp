@@ -6,18 +6,6 @@
 
 namespace {
 
-// The pace as the window's --pace takes it: max, or 1 to 10^9 steps a second.
-bool readpace(const char *text, long long &pace) {
-    if (std::strcmp(text, "max") == 0) {
-        pace = 0;
-        return true;
-    }
-    const char *end = text + std::strlen(text);
-    const auto result = std::from_chars(text, end, pace);
-    return *text && result.ec == std::errc() && result.ptr == end && pace >= 1 &&
-           pace <= 1000000000;
-}
-
 // The page's parameters are the options without their dashes: a message
 // that starts with an option names the parameter the user wrote instead.
 std::string pageterms(const std::string &error) {

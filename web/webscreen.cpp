@@ -424,11 +424,7 @@ EMSCRIPTEN_KEEPALIVE void flybywheel(int towards) {
     if (!web.ended && changepace(web.pace, towards > 0, seconds())) {
         settitle();
         char text[64];
-        if (web.pace.pace > 0) {
-            std::snprintf(text, sizeof text, "pace %lld steps/s", web.pace.pace);
-        } else {
-            std::snprintf(text, sizeof text, "unpaced: as fast as the machine goes");
-        }
+        pacenote(web.pace, text, sizeof text);
         overlaynote(text);
     }
 }

@@ -2,6 +2,7 @@
 #include "files/finishstdout.h"
 #include "replay/player.h"
 #include "run/endsignal.h"
+#include "run/pace.h"
 #include "run/runfiles.h"
 #include "screen/driver.h"
 #include "sim/planetcount.h"
@@ -64,11 +65,7 @@ bool parse(int argc, char **argv, options &o, std::string &error) {
         switch (row->id) {
         case flybyopt::pace:
             o.pacegiven = true;
-            if (std::strcmp(value, "max") == 0) {
-                o.window.pace = 0;
-            } else if (readwhole(value, 1, 1000000000, number)) {
-                o.window.pace = number;
-            } else {
+            if (!readpace(value, o.window.pace)) {
                 error = std::string("--pace takes steps a second (1 or more) or max, not '") +
                         value + "'";
                 return false;

@@ -211,11 +211,7 @@ bool handle(const SDL_Event &event) {
             }
             settitle();
             char note[64];
-            if (win.pace.pace > 0) {
-                std::snprintf(note, sizeof note, "pace %lld steps/s", win.pace.pace);
-            } else {
-                std::snprintf(note, sizeof note, "unpaced: as fast as the machine goes");
-            }
+            pacenote(win.pace, note, sizeof note);
             overlaynote(note);
         }
         return false;

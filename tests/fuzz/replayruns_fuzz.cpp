@@ -6,6 +6,7 @@
 // (a recording cut short) saves as the live run does.
 //
 // Input: a replay file.
+#include "fuzzscratch.h"
 #include "headless/keyscript.h"
 #include "replay/player.h"
 #include "replay/replayfile.h"
@@ -53,21 +54,10 @@ void clear() {
     closedir(dir);
 }
 
-char scratch[] = "/tmp/flyby-replayruns-fuzz-XXXXXX";
-
-void removescratch() {
-    clear();
-    if (chdir("/") == 0) {
-        rmdir(scratch);
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    check(mkdtemp(scratch) != nullptr);
-    check(chdir(scratch) == 0);
-    std::atexit(removescratch);
+    check(enterscratch("flyby-replayruns-fuzz", clear));
     static std::FILE *trace = std::fopen("/dev/null", "w");
     settrace(trace); // the trace's formatting runs too
     return 0;

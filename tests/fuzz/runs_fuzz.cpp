@@ -8,6 +8,7 @@
 // Input: two bytes of calendar time, a planet-count byte, a byte whose low
 // two bits say how many files follow (each a length byte and that many
 // bytes: "a", "b", then "orbisavA"), and the key script as text.
+#include "fuzzscratch.h"
 #include "headless/keyscript.h"
 #include "scenario/scenario.h"
 #include "screen/driver.h"
@@ -129,22 +130,10 @@ void checkdirectory() {
     closedir(dir);
 }
 
-char scratch[] = "/tmp/flyby-runs-fuzz-XXXXXX";
-
-// libFuzzer ends with exit() once its runs are done.
-void removescratch() {
-    clear();
-    if (chdir("/") == 0) {
-        rmdir(scratch);
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    check(mkdtemp(scratch) != nullptr);
-    check(chdir(scratch) == 0);
-    std::atexit(removescratch);
+    check(enterscratch("flyby-runs-fuzz", clear));
     const pid_t dead = fork();
     if (dead == 0) {
         _exit(0);
