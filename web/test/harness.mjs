@@ -157,14 +157,18 @@ export function tempdir() {
 // The server and the browser a test file shares, set up before its tests and
 // ended after them: session.site, session.chrome and session.store, where
 // pages open (with ownstore, a browser context of the file's own, so that no
-// other test sees the files these leave).
-export function browsersession(before, after, {ownstore = false} = {}) {
+// other test sees the files these leave), and with scratch session.dir, a
+// directory of its own.
+export function browsersession(before, after, {ownstore = false, scratch = false} = {}) {
   const session = {};
   before(async () => {
     session.site = await serve();
     session.chrome = await launch();
     session.store = ownstore ? await session.chrome.browser.createBrowserContext()
                              : session.chrome.browser;
+    if (scratch) {
+      session.dir = tempdir(); // for flyby-headless's files
+    }
   });
   after(async () => {
     if (ownstore) {
@@ -172,7 +176,23 @@ export function browsersession(before, after, {ownstore = false} = {}) {
     }
     await session.chrome?.close();
     session.site?.server.close();
+    if (session.dir) {
+      fs.rmSync(session.dir, {recursive: true, force: true});
+    }
   });
+  // A page of the session's store at the page's URL with params.
+  session.openpage = async (params) => {
+    const page = await session.store.newPage();
+    page.on('pageerror', (error) => console.error('page error:', error.message));
+    await page.goto(session.site.url + query(params));
+    return page;
+  };
+  // A live page (no key script) that has started flying, unpaced.
+  session.livepage = async (params) => {
+    const page = await session.openpage({pace: 'max', ...params});
+    await page.waitForFunction(() => document.title === 'flyby - unpaced', {polling: 50});
+    return page;
+  };
   return session;
 }
 

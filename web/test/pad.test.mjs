@@ -5,19 +5,9 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import {after, before, describe, it} from 'node:test';
-import {browsersession, differing, headlessraster,
-        query, tempdir} from './harness.mjs';
+import {browsersession, differing, headlessraster, query} from './harness.mjs';
 
-const session = browsersession(before, after, {ownstore: true});
-let dir;
-
-before(() => {
-  dir = tempdir();
-});
-
-after(() => {
-  fs.rmSync(dir, {recursive: true, force: true});
-});
+const session = browsersession(before, after, {ownstore: true, scratch: true});
 
 const phone = {isMobile: true, hasTouch: true, deviceScaleFactor: 1};
 
@@ -41,7 +31,7 @@ async function snapshot(page) {
 }
 
 function assertheadless(raster, keys, what) {
-  const expected = headlessraster(dir, 1000, keys, 5);
+  const expected = headlessraster(session.dir, 1000, keys, 5);
   assert.ok(raster.equals(expected), `${what} (${keys}): ${differing(raster, expected)} pixels differ`);
 }
 
@@ -104,17 +94,17 @@ describe('the pad\'s buttons are the keyboard\'s keys', () => {
 
 describe('the store by touch', () => {
   it('loads a file with a tap on its name and deletes one after asking', async () => {
-    headlessraster(dir, 3000, 'steps:500 key:83', 9);
-    fs.renameSync(`${dir}/orbisavA`, `${dir}/tapped`);
-    headlessraster(dir, 3000, 'steps:700 key:83', 9);
-    fs.renameSync(`${dir}/orbisavA`, `${dir}/spare`);
+    headlessraster(session.dir, 3000, 'steps:500 key:83', 9);
+    fs.renameSync(`${session.dir}/orbisavA`, `${session.dir}/tapped`);
+    headlessraster(session.dir, 3000, 'steps:700 key:83', 9);
+    fs.renameSync(`${session.dir}/orbisavA`, `${session.dir}/spare`);
     const page = await padpage({});
     for (const name of ['tapped', 'spare']) {
       await page.evaluate((bytes, file) => {
         const transfer = new DataTransfer();
         transfer.items.add(new File([new Uint8Array(bytes)], file));
         window.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, cancelable: true}));
-      }, Array.from(fs.readFileSync(`${dir}/${name}`)), name);
+      }, Array.from(fs.readFileSync(`${session.dir}/${name}`)), name);
     }
     // (The store may hold an orbisavA from a test above.)
     const mine = (names) => names.filter((name) => ['spare', 'tapped'].includes(name));

@@ -8,20 +8,7 @@ import {assertsame, browsersession, headlessraster, pageraster,
         query, tempdir, waitdone} from './harness.mjs';
 
 const session = browsersession(before, after);
-
-async function openpage(params) {
-  const page = await session.chrome.browser.newPage();
-  page.on('pageerror', (error) => console.error('page error:', error.message));
-  await page.goto(session.site.url + query(params));
-  return page;
-}
-
-// A live page (no key script) that has started flying, unpaced.
-async function livepage(params) {
-  const page = await openpage({pace: 'max', ...params});
-  await page.waitForFunction(() => document.title === 'flyby - unpaced', {polling: 50});
-  return page;
-}
+const {openpage, livepage} = session;
 
 // L, the name typed and Enter in a live page; then the picture a moment on
 // and the keys that fly the run to it.

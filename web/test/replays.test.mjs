@@ -6,36 +6,20 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {after, before, describe, it} from 'node:test';
-import {assertsame, browsersession, headless, pageraster, query,
-        readpng, tempdir, waitdone} from './harness.mjs';
+import {assertsame, browsersession, headless, pageraster, readpng, waitdone} from './harness.mjs';
 
-const session = browsersession(before, after, {ownstore: true});
-let dir;
+const session = browsersession(before, after, {ownstore: true, scratch: true});
 
-before(() => {
-  dir = tempdir();
-});
-
-after(() => {
-  fs.rmSync(dir, {recursive: true, force: true});
-});
-
-// flyby-headless with args in dir; its picture as palette indices.
+// flyby-headless with args in session.dir; its picture as palette indices.
 function headlesspng(args) {
-  const png = path.join(dir, 'replay-test.png');
-  execFileSync(headless, ['--png', png, ...args], {cwd: dir, stdio: ['ignore', 'ignore', 'pipe']});
+  const png = path.join(session.dir, 'replay-test.png');
+  execFileSync(headless, ['--png', png, ...args], {cwd: session.dir, stdio: ['ignore', 'ignore', 'pipe']});
   const pixels = readpng(fs.readFileSync(png));
   fs.rmSync(png);
   return pixels;
 }
 
-async function livepage(params) {
-  const page = await session.store.newPage();
-  page.on('pageerror', (error) => console.error('page error:', error.message));
-  await page.goto(session.site.url + query({pace: 'max', ...params}));
-  await page.waitForFunction(() => document.title === 'flyby - unpaced', {polling: 50});
-  return page;
-}
+const {livepage} = session;
 
 describe('a replay file from flyby-headless', () => {
   // Kicks, a save and the load of it, a stop, the Escape at the script's end.
@@ -44,7 +28,7 @@ describe('a replay file from flyby-headless', () => {
   let recorded, expected;
   before(() => {
     headlesspng(['--clock', '1000', '--keys', keys, '--record', 'flight.replay', '--', '5']);
-    recorded = fs.readFileSync(path.join(dir, 'flight.replay'));
+    recorded = fs.readFileSync(path.join(session.dir, 'flight.replay'));
     expected = headlesspng(['--replay', 'flight.replay']);
   });
 
@@ -59,7 +43,7 @@ describe('a replay file from flyby-headless', () => {
         }, Array.from(recorded));
       } else {
         const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#pick')]);
-        await chooser.accept([path.join(dir, 'flight.replay')]);
+        await chooser.accept([path.join(session.dir, 'flight.replay')]);
       }
       await page.waitForNavigation();
       assert.equal(new URL(page.url()).searchParams.get('replay'), 'flight.replay');
@@ -93,8 +77,8 @@ describe('the page\'s run as a replay file', () => {
     // The steps since the last key, which the replay does not hold, as a
     // key script that goes on from its end.
     const tail = link.match(/ steps:(\d+)$/);
-    fs.writeFileSync(path.join(dir, 'page.replay'), replay);
-    fs.rmSync(path.join(dir, 'orbisavA'), {force: true}); // the load comes from the replay
+    fs.writeFileSync(path.join(session.dir, 'page.replay'), replay);
+    fs.rmSync(path.join(session.dir, 'orbisavA'), {force: true}); // the load comes from the replay
     const expected = headlesspng(['--replay', 'page.replay', '--keys',
                                   tail ? `steps:${tail[1]}` : '']);
     assertsame(Buffer.from(raster), expected, 'the downloaded replay');
@@ -103,7 +87,7 @@ describe('the page\'s run as a replay file', () => {
   it('is what the button downloads', async () => {
     const page = await livepage({n: '5', clock: '1000'});
     const cdp = await session.chrome.browser.target().createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: dir,
+    await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: session.dir,
                                                   browserContextId: session.store.id,
                                                   eventsEnabled: true});
     const done = new Promise((resolve) => cdp.on('Browser.downloadProgress', (event) => {
@@ -113,7 +97,7 @@ describe('the page\'s run as a replay file', () => {
     }));
     await page.click('#savereplay');
     await done;
-    assert.match(fs.readFileSync(path.join(dir, 'flyby.replay'), 'latin1'),
+    assert.match(fs.readFileSync(path.join(session.dir, 'flyby.replay'), 'latin1'),
                  /^flyby-replay 1\nclock 1000\narg 5\n/);
     await cdp.detach();
     await page.close();

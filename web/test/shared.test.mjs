@@ -7,19 +7,7 @@ import {assertsame, browsersession, headlessraster, pageraster,
         query, tempdir, waitdone} from './harness.mjs';
 
 const session = browsersession(before, after, {ownstore: true});
-
-async function openpage(params) {
-  const page = await session.store.newPage();
-  page.on('pageerror', (error) => console.error('page error:', error.message));
-  await page.goto(session.site.url + query(params));
-  return page;
-}
-
-async function livepage(params) {
-  const page = await openpage({pace: 'max', ...params});
-  await page.waitForFunction(() => document.title === 'flyby - unpaced', {polling: 50});
-  return page;
-}
+const {openpage, livepage} = session;
 
 // The visitor's orbisavA as a live page finds it in its store.
 async function storedsave(page) {
