@@ -12,9 +12,9 @@
 #include "replay/recorder.h"
 #include "run/flyrun.h"
 #include "run/inputfile.h"
+#include "run/replayend.h"
 #include "run/sessionclock.h"
 #include "screen/driver.h"
-#include "sim/keytable.h"
 
 #include <cstdio>
 #include <cstring>
@@ -115,15 +115,8 @@ int runwithfiles(simstate &s, runfiles &files, const screendriver *live, replayp
         driver = replaydriver(files.log, *files.replay, driver, pace, files.program);
         // In the window the viewer sees the recorded run's last picture, and
         // flies on from it; flyby-headless plays the whole file.
-        if (pace != replaypace::asfast && !files.log.events.empty()) {
-            replayevent last{};
-            for (const replayevent &e : files.log.events) {
-                last = e; // the events are read in order only
-            }
-            if (last.what == replayevent::kind::close ||
-                (last.what == replayevent::kind::key && !lookupkey(last.code))) {
-                holdreplayend();
-            }
+        if (pace != replaypace::asfast && endsrecordedrun(files.log)) {
+            holdreplayend();
         }
     }
     if (files.gif) {

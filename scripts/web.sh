@@ -2,8 +2,9 @@
 # its tests in Debian's chromium. Sourced by web.sh and test.sh, which set
 # $here and source scripts/packages.sh first.
 
-# Debian's emscripten runs its tools under node and needs Debian's acorn.
-web_build_packages="emscripten node-acorn librsvg2-bin"
+# Debian's emscripten runs its tools under node and needs Debian's acorn;
+# the page's PNGs are deflated by Debian's pako.
+web_build_packages="emscripten node-acorn node-pako librsvg2-bin"
 web_test_packages="chromium"
 export NODE_PATH=/usr/share/nodejs
 
@@ -24,14 +25,19 @@ build_web() {
 
 # The files a static web host serves the page from, from any path: every
 # URL in them is relative. Into the folder dist, made if need be.
-page_files="index.html page.css page.js flyby.js flyby.wasm sw.js manifest.webmanifest icon.svg
-    icon-192.png icon-512.png"
+page_files="index.html page.css page.js pako_deflate.min.js flyby.js flyby.wasm sw.js
+    manifest.webmanifest icon.svg icon-192.png icon-512.png"
 dist_web() {
     local dist=$1 tree=${2:-$here/build-web} name
     mkdir -p "$dist"
     for name in $page_files; do
         cp "$tree/$name" "$dist/$name"
     done
+    # The gallery, every entry of it.
+    if [ -d "$tree/gallery" ]; then
+        rm -rf "$dist/gallery"
+        cp -r "$tree/gallery" "$dist/gallery"
+    fi
 }
 
 # puppeteer-core, exactly as web/test/package-lock.json has it; it

@@ -19,14 +19,21 @@ export const chromium = process.env.FLYBY_CHROMIUM || '/usr/bin/chromium';
 const types = {
   '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
   '.wasm': 'application/wasm', '.webmanifest': 'application/manifest+json',
-  '.svg': 'image/svg+xml', '.png': 'image/png',
+  '.svg': 'image/svg+xml', '.png': 'image/png', '.txt': 'text/plain',
 };
 
 // Serves the built page on 127.0.0.1 at a free port.
 export async function serve() {
   const server = http.createServer((request, response) => {
-    const name = path.basename(new URL(request.url, 'http://x').pathname) || 'index.html';
+    // The page's files and the gallery's folder, nothing above them.
+    const url = decodeURIComponent(new URL(request.url, 'http://x').pathname).slice(1);
+    const name = url === '' ? 'index.html' : url;
     const file = path.join(pagedir, name);
+    if (name.split('/').includes('..')) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
     fs.readFile(file, (error, data) => {
       if (error) {
         response.writeHead(404);

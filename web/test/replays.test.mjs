@@ -32,9 +32,26 @@ describe('a replay file from flyby-headless', () => {
     expected = headlesspng(['--replay', 'flight.replay']);
   });
 
+  // The picture at the moment the page says the replay has played: from
+  // there the run flies on live, as the window's does.
+  function catchend() {
+    let module;
+    Object.defineProperty(window, 'Module', {configurable: true, get: () => module, set(value) {
+      module = value;
+      const note = value.flybyPage.note;
+      value.flybyPage.note = (text) => {
+        if (/the replay has played/.test(text)) {
+          window.replayend = Array.from(window.flybyRaster());
+        }
+        note(text);
+      };
+    }});
+  }
+
   for (const how of ['dropped', 'picked']) {
-    it(`plays ${how} to the picture of flyby-headless --replay`, async () => {
+    it(`plays ${how} to the picture of flyby-headless --replay, then flies on`, async () => {
       const page = await livepage({n: '9', clock: '3000'});
+      await page.evaluateOnNewDocument(catchend);
       if (how === 'dropped') {
         await page.evaluate((bytes) => {
           const transfer = new DataTransfer();
@@ -47,8 +64,14 @@ describe('a replay file from flyby-headless', () => {
       }
       await page.waitForNavigation();
       assert.equal(new URL(page.url()).searchParams.get('replay'), 'flight.replay');
-      await waitdone(page);
-      assertsame(await pageraster(page), expected, `the replay ${how}`);
+      await page.waitForFunction(() => window.replayend !== undefined, {polling: 50});
+      assertsame(Buffer.from(await page.evaluate(() => window.replayend)), expected,
+                 `the replay ${how}`);
+      // Live from there on: a key kicks, and the run has not ended.
+      await page.keyboard.press('Digit6');
+      await page.waitForFunction(() => /key:54/.test(window.flybyKeys()), {polling: 50});
+      assert.notEqual(await page.title(), 'flyby - done');
+      assert.equal(await page.$eval('#again', (button) => button.hidden), true);
       // Not a file of the store.
       assert.equal(await page.evaluate(() => document.querySelectorAll('#files a').length), 0);
       await page.close();
