@@ -1,9 +1,9 @@
 // flyby-headless as a user runs it: options, exit status, trace and PNG.
-#include "headless/options.h"
 #include "pngread.h"
 #include "processlimits.h"
 #include "scratchdir.h"
 #include "screen/palette.h"
+#include "script/options.h"
 #include "slurp.h"
 
 #include <gtest/gtest.h>
