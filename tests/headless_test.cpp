@@ -1,10 +1,10 @@
 // flyby-headless as a user runs it: options, exit status, trace and PNG.
-#include "headless/options.h"
 #include "headlessrun.h"
 #include "pngread.h"
 #include "processlimits.h"
 #include "scratchdir.h"
 #include "screen/palette.h"
+#include "script/options.h"
 #include "slurp.h"
 
 #include <gtest/gtest.h>

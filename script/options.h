@@ -5,7 +5,7 @@
 //                  [--gallery [NAME]] [--] [ARG ...]
 #pragma once
 
-#include "headless/optiontable.h" // headlessusage, headlesshelp
+#include "script/optiontable.h" // headlessusage, headlesshelp
 
 #include <optional>
 #include <string>
