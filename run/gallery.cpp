@@ -112,8 +112,9 @@ bool readgallerylist(const std::string &text, std::vector<galleryentry> &entries
         const std::string name = line.substr(0, space);
         const std::string where = "line " + std::to_string(lineno) + ": ";
         if (!goodname(name)) {
-            error = where + "'" + name + "' is not an entry's name (a-z, 0-9 and '-', at most " +
-                    std::to_string(longestname) + ")";
+            error = where;
+            error += "'" + name + "' is not an entry's name (a-z, 0-9 and '-', at most " +
+                     std::to_string(longestname) + ")";
             return false;
         }
         if (space == std::string::npos) {
@@ -163,11 +164,13 @@ bool readgallery(const std::vector<std::string> &dirs, gallery &g, std::string &
             if (reason == std::strerror(ENOENT)) {
                 continue;
             }
-            error = list + ": " + reason;
+            error = list;
+            error += ": " + reason;
             return false;
         }
         if (!readgallerylist(text, g.entries, reason)) {
-            error = list + ": " + reason;
+            error = list;
+            error += ": " + reason;
             return false;
         }
         g.dir = dir;
