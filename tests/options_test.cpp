@@ -107,7 +107,8 @@ TEST(OptionTable, TheParserTakesEveryOption) {
             const commandresult taken = run(option + value + " --help");
             EXPECT_EQ(taken.status, 0) << option << ": " << taken.out;
             EXPECT_EQ(taken.out, help.out) << option;
-            if (!r.arg.empty()) {
+            // A value in brackets may be left off (--gallery lists).
+            if (!r.arg.empty() && r.arg.front() != '[') {
                 const commandresult bare = run(option);
                 EXPECT_EQ(bare.status, 2) << option << ": " << bare.out;
                 EXPECT_NE(bare.out.find(std::string(r.name) + " needs a"), std::string::npos)
