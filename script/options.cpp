@@ -133,6 +133,9 @@ bool take(const option<headlessopt> &row, const char *value, headlessoptions &op
 
 // The search's options go with --search alone, and it with no single run's.
 bool searchfits(const headlessoptions &options, std::string &error) {
+    if (options.help || options.version) {
+        return true; // they answer before anything runs
+    }
     const bool searchonly = options.clocksfrom || options.jobs != 0 || options.top ||
                             options.steps || options.shards != 1;
     if (!options.search) {
@@ -152,7 +155,7 @@ bool searchfits(const headlessoptions &options, std::string &error) {
         error = "--steps and --keys exclude each other: the script says how far a run flies";
         return false;
     }
-    if (!options.clocksfrom && !options.help && !options.version) {
+    if (!options.clocksfrom) {
         error = "--search needs --clocks FROM-TO";
         return false;
     }
