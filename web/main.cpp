@@ -2,13 +2,13 @@
 // command line (--clock, --keys, --replay, --record, the planet count) after
 // the window's --pace, and the run on the page's driver; once a run has
 // ended, the next one the page asks for (again, a gallery entry, watch mode).
-#include "headless/keyscript.h"
 #include "replay/player.h"
 #include "replay/recorder.h"
 #include "run/flyrun.h"
 #include "run/inputfile.h"
 #include "run/replayend.h"
 #include "screen/driver.h"
+#include "script/keyscript.h"
 #include "sim/state.h"
 #include "web/pageargs.h"
 #include "web/webscreen.h"
@@ -26,17 +26,12 @@ void fail(const std::string &error) {
     webnote(error.c_str());
 }
 
-// A replay file the page was given (it wrote it to its own memory), read
-// whole under the rules of every replay (a regular file of at most 64 MiB);
-// it gives the run its clock and arguments.
+// A replay file the page was given (it wrote it to its own memory), read as
+// every program reads one; it gives the run its clock and arguments.
 bool readreplayfile(headlessoptions &options, replaylog &log, std::string &error) {
     const std::string &name = *options.replay;
     std::string text;
-    if (!readkeysfile(name, text, error)) {
-        error = name + ": " + error;
-        return false;
-    }
-    if (!readreplay(text, log, error)) {
+    if (!readkeysfile(name, text, error) || !readreplay(text, log, error)) {
         error = name + ": " + error;
         return false;
     }
