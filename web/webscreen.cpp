@@ -291,6 +291,8 @@ void openpage() {
 // waits, where flyby-headless would find the script's Escape, until the page
 // says fly on (it has put the visitor's own store in place by then); from
 // there the page's keyboard drives the run, the steps and keys counted anew.
+void waitflyon();
+
 bool scriptended() {
     if (web.holdflyon && web.replaying && !web.replaying()) {
         web.holdflyon = false;
@@ -417,8 +419,16 @@ void closepage() {
     show();
 }
 
-// A save, a failed save or load: in the page's one place for notes.
+// A save, a failed save or load: in the page's one place for notes. The
+// note a replay gives as it turns live comes at the recorded run's last
+// picture, before any step of its own: where the page holds a replay's end
+// (a gallery entry), the run waits there for fly on.
 void note(const char *text) {
+    if (web.holdflyon && web.replaying && !web.replaying()) {
+        web.holdflyon = false;
+        waitflyon();
+        return;
+    }
     if (web.canvastext) {
         shownote(text, false);
     }

@@ -491,6 +491,9 @@
       messages.textContent = '';
       Module._flybyholdflyon(galleryname !== null ? 1 : 0);
       withstrings([commandline(run).join('\n')], Module._flybyrestart);
+      if (watching) {
+        window.flybyWatched += 1;
+      }
       pausebutton.setAttribute('aria-pressed', 'false');
       wake();
       awake();
@@ -1330,7 +1333,7 @@
   let leftwatch = -Infinity; // when: the tap that left is no tap on the picture
   let watchat = 0; // the next gallery entry
   let watchtimer = 0;
-  let fresh = false; // the flight shown is a fresh field
+  let fresh = true; // the flight shown is a fresh field (the first is an entry)
   // Seconds a fresh field flies, and a gallery entry stays once played.
   // (Tests shorten them.)
   window.flybyWatchTimes = window.flybyWatchTimes || {field: 60, entry: 8};

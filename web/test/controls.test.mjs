@@ -29,7 +29,8 @@ async function flying(params = {}, viewport = null, setup = null) {
     await page.evaluateOnNewDocument(setup);
   }
   await page.goto(session.site.url + query({n: '5', clock: '1000', pace: 'max', ...params}));
-  await page.waitForFunction(() => document.title === 'flyby - unpaced', {polling: 50});
+  await page.waitForFunction(() => document.title.startsWith('flyby - ') &&
+                                   !document.title.endsWith('done'), {polling: 50});
   page.closeall = () => context.close();
   return page;
 }
@@ -140,10 +141,14 @@ describe('notes', () => {
     await page.waitForFunction(() => document.title === 'flyby - 100 steps/s', {polling: 50});
     await page.click('#marker'); // the marker off: only the notes differ from the raster
     await page.click('#pause');
-    await page.click('#copylink');
+    await page.evaluate(() => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(6)], 'dropped'));
+      window.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, cancelable: true}));
+    });
     // The page's own message is drawn where the run's are, and the list over
     // the picture does not show beside it.
-    await page.waitForFunction(() => /copied|shown below/.test(
+    await page.waitForFunction(() => /stored dropped/.test(
         document.getElementById('messages').textContent), {polling: 50});
     assert.ok(!(await visible(page, 'messages')), 'a second line of notes over the picture');
     assert.ok(await overlaid(page, 440, 480) > 0, 'the note is on the picture');
