@@ -95,7 +95,8 @@ web_tests() {
         node --test --test-reporter=tap "$here/web/test/page.test.mjs" \
         "$here/web/test/offline.test.mjs" "$here/web/test/screens.test.mjs" \
         "$here/web/test/shared.test.mjs" "$here/web/test/replays.test.mjs" \
-        "$here/web/test/pad.test.mjs"
+        "$here/web/test/pad.test.mjs" "$here/web/test/controls.test.mjs" \
+        "$here/web/test/store.test.mjs" "$here/web/test/gallery.test.mjs"
 }
 
 # For test.sh, once build/flyby-headless is built: the page's tests in the

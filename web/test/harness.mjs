@@ -74,6 +74,19 @@ export function query(params) {
   return '?' + new URLSearchParams(params).toString();
 }
 
+// Until fn(arg) is true in the page, asked every 50 ms for at most timeout
+// ms: waitForFunction, for a page that a script of its own navigated
+// (where puppeteer's wait can miss the new document).
+export async function until(page, fn, arg, timeout = 30000) {
+  for (const end = Date.now() + timeout; Date.now() < end;) {
+    if (await page.evaluate(fn, arg)) {
+      return;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`not true within ${timeout} ms: ${fn}`);
+}
+
 export async function waitdone(page, timeout = 120000) {
   await page.waitForFunction(() => document.title.endsWith('done'), {timeout, polling: 50});
 }

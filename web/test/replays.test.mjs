@@ -6,7 +6,8 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {after, before, describe, it} from 'node:test';
-import {assertsame, browsersession, headless, pageraster, readpng, waitdone} from './harness.mjs';
+import {assertsame, browsersession, headless, pageraster, readpng, until,
+        waitdone} from './harness.mjs';
 
 const session = browsersession(before, after, {ownstore: true, scratch: true});
 
@@ -64,12 +65,12 @@ describe('a replay file from flyby-headless', () => {
       }
       await page.waitForNavigation();
       assert.equal(new URL(page.url()).searchParams.get('replay'), 'flight.replay');
-      await page.waitForFunction(() => window.replayend !== undefined, {polling: 50});
+      await until(page, () => window.replayend !== undefined);
       assertsame(Buffer.from(await page.evaluate(() => window.replayend)), expected,
                  `the replay ${how}`);
       // Live from there on: a key kicks, and the run has not ended.
       await page.keyboard.press('Digit6');
-      await page.waitForFunction(() => /key:54/.test(window.flybyKeys()), {polling: 50});
+      await until(page, () => /key:54/.test(window.flybyKeys()));
       assert.notEqual(await page.title(), 'flyby - done');
       assert.equal(await page.$eval('#again', (button) => button.hidden), true);
       // Not a file of the store.
