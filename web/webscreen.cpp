@@ -308,6 +308,7 @@ void waitflyon() {
     settitle();
     while (!web.flyon && !runclosed()) {
         flybywaitevent(waitslice);
+        show(); // the notes come and go over the picture
     }
     web.replayed = false;
     web.scripted = nullptr;
