@@ -17,6 +17,8 @@ set(flybylayers
     "headless/main.cpp: headless files image replay run screen sim"
     "window: window files image run screen"
     "window/main.cpp: window files image replay run screen sim"
+    "saver: saver files image replay run screen"
+    "saver/main.cpp: saver files image replay run screen sim"
     "web: web run/pace.h screen headless/keypack.h headless/keyscript.h"
     "web/main.cpp: web headless replay run screen sim"
     "web/pageargs.h: web headless run/pace.h"
