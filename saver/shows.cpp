@@ -1,7 +1,7 @@
 #include "saver/shows.h"
 
 showturns startturns(int share) {
-    return {share, 100 - share};
+    return {share, share > 0 ? 100 - share : 0};
 }
 
 bool galleryturn(showturns &t) {
