@@ -3,6 +3,7 @@
 #include "files/finishstdout.h"
 #include "replay/player.h"
 #include "run/endsignal.h"
+#include "run/gallery.h"
 #include "run/runfiles.h"
 #include "saver/optiontable.h"
 #include "saver/saver.h"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <unistd.h>
@@ -27,6 +29,40 @@ struct showlist {
     std::vector<bool> broken;
     std::size_t next = 0;
 };
+
+// The folder above this program's: where the other programs lie in the
+// build tree (saver/flyby beside flyby), and the prefix's libexec folder
+// when installed, so that the gallery is found beside them, or under the
+// same prefix's share.
+std::string programsdir() {
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string dir(self, length > 0 ? static_cast<std::size_t>(length) : 0);
+    for (int up = 0; up < 2 && !dir.empty(); ++up) {
+        dir.erase(dir.rfind('/'));
+    }
+    return dir;
+}
+
+// The gallery settings name, or the one found as the other programs find
+// theirs. Without one, fresh fields only, after a line saying why when
+// entries were asked for.
+showlist readshows(const saversettings &s) {
+    showlist l;
+    gallery g;
+    std::string error;
+    const bool found =
+        s.gallery ? readgallery({*s.gallery}, g, error)
+                  : readgallery(gallerydirs(std::getenv(galleryenv), programsdir()), g, error);
+    if (!found && s.galleryshare > 0) {
+        std::fprintf(stderr, "flyby: %s: fresh fields only\n", error.c_str());
+    }
+    for (const galleryentry &e : g.entries) {
+        l.files.push_back(galleryfile(g, e));
+    }
+    l.broken.assign(l.files.size(), false);
+    return l;
+}
 
 // The next entry that can be played, or null when none can.
 const std::string *nextentry(showlist &l) {
@@ -66,8 +102,7 @@ int main(int argc, char **argv) {
         std::printf("flyby %s\n", FLYBY_VERSION);
         return finishstdout("flyby");
     }
-    showlist gallery;
-    gallery.broken.assign(gallery.files.size(), false);
+    showlist gallery = readshows(s);
     // Before the display opens: a signal during the connect ends it too.
     catchendsignals();
     if (!openxtarget(s, error)) {
@@ -78,7 +113,8 @@ int main(int argc, char **argv) {
                          (s.clock ? 0 : static_cast<std::uint64_t>(getpid()) << 32);
     showturns turns = startturns(gallery.files.empty() ? 0 : s.galleryshare);
     static simstate state; // the one run state, for every field in turn
-    while (!endsignalled() && !xtargetgone() && !xtargetclosed()) {
+    std::string gone;
+    while (!endsignalled() && xtargetthere(gone) && !xtargetclosed()) {
         runfiles files;
         files.args = {"flyby"};
         const std::string *entry = galleryturn(turns) ? nextentry(gallery) : nullptr;
@@ -93,10 +129,10 @@ int main(int argc, char **argv) {
             gallery.broken[gallery.next == 0 ? gallery.files.size() - 1 : gallery.next - 1] = true;
         }
     }
-    const char *gone = xtargetgone();
+    const bool there = xtargetthere(gone);
     closextarget();
-    if (gone) {
-        std::fprintf(stderr, "flyby: %s\n", gone);
+    if (!there) {
+        std::fprintf(stderr, "flyby: %s\n", gone.c_str());
     }
     return 0;
 }

@@ -3,7 +3,7 @@
 // section.
 #pragma once
 
-#include "run/option.h"
+#include "script/option.h"
 
 enum class saveropt {
     root,

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
 
 namespace {
@@ -77,7 +78,8 @@ void tick(bool relaunch) {
         saver.nextframe = now + 1 / saverframerate; // after a stall, no burst
     }
     takexevents();
-    if (xtargetgone() || xtargetclosed()) {
+    std::string gone;
+    if (!xtargetthere(gone) || xtargetclosed()) {
         closerun();
         return;
     }

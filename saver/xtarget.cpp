@@ -34,7 +34,6 @@ struct xtarget {
     rasterpixels shown; // the picture as the window has it
     bool whole;         // the window must be drawn again in full
     bool gone, closed;
-    char gonemessage[96];
 };
 
 xtarget x;
@@ -291,13 +290,14 @@ void presentx(const rasterpixels &picture) {
     XSync(x.display, False);
 }
 
-const char *xtargetgone() {
+bool xtargetthere(std::string &error) {
     if (!x.gone) {
-        return nullptr;
+        return true;
     }
-    std::snprintf(x.gonemessage, sizeof x.gonemessage, "the window 0x%lx was destroyed",
-                  static_cast<unsigned long>(x.window));
-    return x.gonemessage;
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(x.window));
+    error = std::string("the window ") + id + " was destroyed";
+    return false;
 }
 
 bool xtargetclosed() {

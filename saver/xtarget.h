@@ -20,8 +20,9 @@ void takexevents();
 // never pile up there.
 void presentx(const rasterpixels &picture);
 
-// The window was destroyed under the screensaver: one line for the user.
-const char *xtargetgone();
+// True while the window is there; false once it was destroyed under the
+// screensaver, with the line that says so.
+bool xtargetthere(std::string &error);
 
 // The window manager closed the screensaver's own window.
 bool xtargetclosed();

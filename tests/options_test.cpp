@@ -1,7 +1,7 @@
 // Each program's option table against the program and its man page: every
 // row is taken by the parser, shown by --help and entered in the page, and
 // the page reads without a warning.
-#include "headless/optiontable.h"
+#include "script/optiontable.h"
 #include "slurp.h"
 #include "window/optiontable.h"
 
@@ -102,12 +102,16 @@ TEST(OptionTable, TheParserTakesEveryOption) {
             if (r.name.empty()) {
                 continue;
             }
-            const std::string value = r.arg.empty() ? "" : " 1";
+            // A value of the row's form: a number, or a part of a whole (I/N).
+            const std::string value = r.arg.empty()                          ? ""
+                                      : r.arg.find('/') != std::string::npos ? " 1/1"
+                                                                             : " 1";
             const std::string option = std::string(p.binary) + " " + std::string(r.name);
             const commandresult taken = run(option + value + " --help");
             EXPECT_EQ(taken.status, 0) << option << ": " << taken.out;
             EXPECT_EQ(taken.out, help.out) << option;
-            if (!r.arg.empty()) {
+            // A value in brackets may be left off (--gallery lists).
+            if (!r.arg.empty() && r.arg.front() != '[') {
                 const commandresult bare = run(option);
                 EXPECT_EQ(bare.status, 2) << option << ": " << bare.out;
                 EXPECT_NE(bare.out.find(std::string(r.name) + " needs a"), std::string::npos)
