@@ -26,7 +26,7 @@ set(flybylayers
     "web/pageargs.h: web run/pace.h script"
     "web/pageargs.cpp: web run screen script"
     "yardsticks: yardsticks sim"
-    "tools: tools yardsticks sim scenario screen files image replay run script window/optiontable.h"
+    "tools: tools yardsticks sim scenario screen files image replay run script window/optiontable.h saver/optiontable.h"
     "bench: *"
     "tests: *")
 

@@ -6,6 +6,7 @@
 #include "script/option.h"
 
 enum class saveropt {
+    screensaver,
     root,
     windowid,
     pace,
@@ -22,6 +23,13 @@ enum class saveropt {
 };
 
 inline constexpr option<saveropt> savertable[] = {
+    {saveropt::screensaver, "--screensaver", "", "",
+     "run as the screensaver (flyby's own word for it: changes\n"
+     "nothing here)",
+     R"(runs the screensaver instead of the window:
+.B flyby
+hands the rest of its command line over to the screensaver's own program,
+which XScreenSaver runs by itself.)"},
     {saveropt::root, "--root", "", "",
      "draw on the root window, or in the window XSCREENSAVER_WINDOW\n"
      "names (as the XScreenSaver daemon sets it)",
@@ -36,10 +44,10 @@ names a window (as the XScreenSaver daemon sets it), in that window.)"},
 decimal or hexadecimal after
 .BR 0x ,
 that another program made, such as a settings program's preview.)"},
-    {saveropt::pace, "--pace", "", "N", "N flight steps a second, 100 to 1000000 (default 10000)",
+    {saveropt::pace, "--pace", "", "N", "N flight steps a second, 1 to 1000000 (default 10000)",
      R"(flies
 .I N
-steps a second, 100 to 1000000 (default 10000, the window's pace).)"},
+steps a second, 1 to 1000000 (default 10000, the window's pace).)"},
     {saveropt::minplanets, "--min-planets", "", "N",
      "the fewest planets of a fresh field, 1 to 20 (default 3)",
      R"(the fewest planets of a fresh field, 1 to 20 (default 3).)"},
@@ -54,10 +62,10 @@ a count between the two at random.)"},
 (default 50: an entry, then a fresh field, in turn); the rest are fresh
 random fields.)"},
     {saveropt::fieldtime, "--field-time", "", "SECONDS",
-     "the longest a field shows, 5 to 3600 (default 60); one\n"
+     "the longest a field shows, 1 to 3600 (default 60); one\n"
      "whose picture has filled goes sooner",
-     R"(the longest a field shows, 5 to 3600 seconds (default 60); a field whose
-picture has filled goes sooner.)"},
+     R"(the longest a field shows, 1 to 3600 seconds (default 60); a field whose
+picture has filled (a third of it lit) goes sooner.)"},
     {saveropt::marker, "--marker", "", "", "ring the probe (the default)",
      "rings the probe as the window's marker does (the default)."},
     {saveropt::nomarker, "--no-marker", "", "", "no ring round the probe",

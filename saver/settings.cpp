@@ -33,14 +33,14 @@ struct range {
 range rangeof(saveropt id) {
     switch (id) {
     case saveropt::pace:
-        return {100, 1000000};
+        return {1, 1000000};
     case saveropt::minplanets:
     case saveropt::maxplanets:
         return {1, 20};
     case saveropt::galleryshare:
         return {0, 100};
     case saveropt::fieldtime:
-        return {5, 3600};
+        return {1, 3600};
     default:
         return {-(1LL << 62), 1LL << 62};
     }
@@ -110,6 +110,8 @@ bool readsettings(int argc, const char *const *argv, saversettings &s, std::stri
             return false;
         }
         switch (row->id) {
+        case saveropt::screensaver: // what the window program was told
+            continue;
         case saveropt::root:
             s.target = savertarget::root;
             continue;

@@ -54,7 +54,9 @@ TEST(SaverSettings, ReadsEveryOptionInBothSpellings) {
          [](const saversettings &s) {
              return s.target == savertarget::windowid && s.windowid == 42;
          }},
-        {{"--pace", "100"}, [](const saversettings &s) { return s.pace == 100; }},
+        {{"--pace", "1"}, [](const saversettings &s) { return s.pace == 1; }},
+        {{"--screensaver", "--root"},
+         [](const saversettings &s) { return s.target == savertarget::root; }},
         {{"-pace", "1000000"}, [](const saversettings &s) { return s.pace == 1000000; }},
         {{"--min-planets", "2", "--max-planets", "20"},
          [](const saversettings &s) { return s.minplanets == 2 && s.maxplanets == 20; }},
@@ -95,14 +97,14 @@ TEST(SaverSettings, RefusesWithOneLineSayingWhy) {
         {{"5"}, "unexpected argument 5"},
         {{"--pace"}, "--pace needs a value"},
         {{"--gallery"}, "--gallery needs a directory"},
-        {{"--pace", "99"}, "--pace takes a whole number from 100 to 1000000, not '99'"},
-        {{"--pace", "max"}, "--pace takes a whole number from 100 to 1000000, not 'max'"},
+        {{"--pace", "0"}, "--pace takes a whole number from 1 to 1000000, not '0'"},
+        {{"--pace", "max"}, "--pace takes a whole number from 1 to 1000000, not 'max'"},
         {{"--min-planets", "0"}, "--min-planets takes a whole number from 1 to 20, not '0'"},
         {{"--max-planets", "21"}, "--max-planets takes a whole number from 1 to 20, not '21'"},
         {{"--gallery-share", "101"},
          "--gallery-share takes a whole number from 0 to 100, not '101'"},
-        {{"--field-time", "4"}, "--field-time takes a whole number from 5 to 3600, not '4'"},
-        {{"--field-time", "10s"}, "--field-time takes a whole number from 5 to 3600, not '10s'"},
+        {{"--field-time", "0"}, "--field-time takes a whole number from 1 to 3600, not '0'"},
+        {{"--field-time", "10s"}, "--field-time takes a whole number from 1 to 3600, not '10s'"},
         {{"--clock", "now"}, "--clock takes whole seconds, not 'now'"},
         {{"--window-id", "0"}, "--window-id takes a window id, decimal or 0x hex, not '0'"},
         {{"--min-planets", "9", "--max-planets", "4"},
@@ -212,7 +214,7 @@ TEST(SaverFit, ShrunkTheLitPixelWinsOverBlack) {
 }
 
 TEST(SaverPace, FramesHandOutThePaceOverASecond) {
-    for (const long long pace : {100LL, 1010LL, 10000LL, 33333LL, 1000000LL}) {
+    for (const long long pace : {1LL, 100LL, 1010LL, 10000LL, 33333LL, 1000000LL}) {
         double carry = 0;
         long long steps = 0;
         for (int frame = 0; frame < static_cast<int>(saverframerate) * 4; ++frame) {

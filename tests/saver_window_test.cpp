@@ -302,11 +302,13 @@ TEST_F(Saver, TheXScreenSaverDaemonShowsFlights) {
     if (root && access("/usr/bin/setpriv", X_OK) != 0) {
         GTEST_SKIP() << "running as root without setpriv: the daemon test is skipped";
     }
-    // The hack where another user can run it, named as XScreenSaver names it.
+    // The hack where another user can run it, named as XScreenSaver names it:
+    // this build's, or the one FLYBY_HACK names (a package's, unpacked).
+    const char *hack = std::getenv("FLYBY_HACK") ? std::getenv("FLYBY_HACK") : FLYBY_SAVER;
     const std::filesystem::path home = dir / "home", hacks = dir / "hacks";
     std::filesystem::create_directories(home);
     std::filesystem::create_directories(hacks);
-    std::filesystem::copy_file(FLYBY_SAVER, hacks / "flyby");
+    std::filesystem::copy_file(hack, hacks / "flyby");
     std::ofstream(home / ".xscreensaver")
         << "mode: one\nselected: 0\nlock: False\nsplash: False\nfade: False\nunfade: False\n"
            "timeout: 1:00:00\nprograms: flyby --root \\n\n";
