@@ -101,7 +101,7 @@ bool readsettings(int argc, const char *const *argv, saversettings &s, std::stri
         std::string word = argv[i];
         // XScreenSaver's hacks take -root as well as --root.
         if (word.size() > 2 && word[0] == '-' && word[1] != '-') {
-            word = "-" + word;
+            word.insert(word.begin(), '-');
         }
         const option<saveropt> *row = findoption(savertable, word);
         if (!row) {

@@ -28,7 +28,7 @@ std::uint64_t mix(std::uint64_t &state) {
 
 freshfield nextfresh(std::uint64_t &state, int min, int max) {
     const std::uint64_t value = mix(state);
-    const auto span = static_cast<std::uint64_t>(max - min + 1);
+    const auto span = static_cast<std::uint64_t>(max) - static_cast<std::uint64_t>(min) + 1;
     // The run seeds from the low 16 bits of its clock: those are what vary.
     return {min + static_cast<int>((value >> 32) % span), static_cast<long long>(value & 0xffff)};
 }

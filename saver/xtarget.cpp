@@ -147,8 +147,9 @@ void sendwhole(const rasterpixels &picture) {
 
 // True when a tile of picture differs from what the window shows.
 bool tilechanged(const rasterpixels &picture, int tx, int ty) {
+    const std::size_t from = static_cast<std::size_t>(tx) * tile;
     for (int y = ty * tile; y < (ty + 1) * tile; ++y) {
-        if (std::memcmp(&picture[y][tx * tile], &x.shown[y][tx * tile], tile) != 0) {
+        if (std::memcmp(&picture[y][from], &x.shown[y][from], tile) != 0) {
             return true;
         }
     }
