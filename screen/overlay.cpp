@@ -166,7 +166,7 @@ const rasterpixels &overlaid(const overlaystate &o, double now, const char *extr
     static rasterpixels picture;
     std::memcpy(picture, raster(), sizeof picture);
     overlayview view{};
-    view.marker = !o.nomarker && newesttrailpixel(view.probex, view.probey);
+    view.marker = !o.nomarker && probepixel(view.probex, view.probey);
     view.blink = std::fmod(now, 2 * blinktime) >= blinktime;
     if (extra) {
         view.lines[view.linecount++] = extra;

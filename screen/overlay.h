@@ -12,9 +12,9 @@
 constexpr int overlaylinesmax = 4;
 
 struct overlayview {
-    bool marker;        // draw the probe marker
-    int probex, probey; // where the probe is (newesttrailpixel): may be off the raster
-    bool blink;         // the marker's second colour, for a steady blink
+    bool marker;                        // draw the probe marker
+    int probex, probey;                 // where the probe is (probepixel): may be off the raster
+    bool blink;                         // the marker's second colour, for a steady blink
     const char *lines[overlaylinesmax]; // along the bottom, top to bottom; UTF-8
     int linecount;
     const char *const *card; // the card's lines, UTF-8, or null
