@@ -13,7 +13,7 @@ set(flybylayers
     "replay: replay screen files/packednumber.h files/packedlist.h scenario/scenariofile.h"
     "image: image screen"
     "script: script files/packednumber.h files/packedlist.h screen/driver.h"
-    "run: run files image replay scenario screen sim"
+    "run: run files image replay scenario screen script/runrequest.h sim"
     "search: search sim screen/driver.h screen/raster.h script/keyscript.h files/finishstdout.h"
     "headless: headless replay script"
     "headless/main.cpp: headless files image replay run screen script search sim"

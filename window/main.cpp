@@ -219,7 +219,7 @@ int main(int argc, char **argv) {
     // signal must still end that wait), before SDL's own handlers, which
     // then stay out.
     catchendsignals();
-    if (!openwindow(error, o.window)) {
+    if (!openwindow(o.window, error)) {
         std::fprintf(stderr, "flyby: %s\n", error.c_str());
         return 1;
     }
@@ -227,8 +227,8 @@ int main(int argc, char **argv) {
     // A replay plays at the pace it was recorded at, unless --pace says.
     const int status = runwithfiles(state, o.files, windowdriver(),
                                     o.pacegiven ? replaypace::live : replaypace::recorded);
-    if (const char *failure = windowfailure()) {
-        std::fprintf(stderr, "flyby: %s\n", failure);
+    if (!windowheld(error)) {
+        std::fprintf(stderr, "flyby: %s\n", error.c_str());
         return 1;
     }
     // A key without a command ends the run as it always did, but a user who
