@@ -19,12 +19,14 @@ set(flybylayers
     "headless/main.cpp: headless files image replay run screen script search sim"
     "window: window files image run screen script/option.h"
     "window/main.cpp: window files image replay run screen sim"
+    "saver: saver files image replay run screen script/option.h"
+    "saver/main.cpp: saver files image replay run screen sim"
     "web: web run/pace.h screen script/keypack.h script/keyscript.h"
     "web/main.cpp: web replay run screen script sim"
     "web/pageargs.h: web run/pace.h script"
     "web/pageargs.cpp: web run screen script"
     "yardsticks: yardsticks sim"
-    "tools: tools yardsticks sim scenario screen files image replay run script window/optiontable.h"
+    "tools: tools yardsticks sim scenario screen files image replay run script window/optiontable.h saver/optiontable.h"
     "bench: *"
     "tests: *")
 

@@ -5,6 +5,7 @@
 #include "run/flyrun.h"
 #include "run/pace.h"
 #include "run/runfiles.h"
+#include "run/screensaver.h"
 #include "screen/driver.h"
 #include "sim/planetcount.h"
 #include "window/optiontable.h"
@@ -165,6 +166,9 @@ bool replayline(char *line, std::size_t size) {
 } // namespace
 
 int main(int argc, char **argv) {
+    if (screensaverasked(argc, argv)) {
+        return runscreensaver(argc, argv); // a program of its own, as XScreenSaver runs it
+    }
     // Static: the replay read, for the run, and the outputs, removed at any
     // exit before they are put in place.
     static options o;
