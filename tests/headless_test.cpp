@@ -3,8 +3,8 @@
 #include "pngread.h"
 #include "processlimits.h"
 #include "scratchdir.h"
-#include "screen/palette.h"
 #include "slurp.h"
+#include "vgacolours.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -121,11 +121,13 @@ TEST_F(Headless, TraceAndPictureAgree) {
     ASSERT_EQ(image.width, 640u);
     ASSERT_EQ(image.height, 480u);
     EXPECT_EQ(image.colourtype, PNG_COLOR_TYPE_PALETTE);
-    EXPECT_EQ(image.palettesize, 16);
+    ASSERT_EQ(image.palettesize, 16);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(image.palette[i], standardvga[i]) << "colour " << i << " is not the standard's";
+    }
     for (const auto &[place, colour] : replay) {
         const png_byte *p = &image.pixels[(std::size_t(place.second) * 640 + place.first) * 3];
-        ASSERT_EQ(std::make_tuple(p[0], p[1], p[2]),
-                  std::make_tuple(vgapalette[colour].r, vgapalette[colour].g, vgapalette[colour].b))
+        ASSERT_EQ(std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2], standardvga[colour])
             << place.first << "," << place.second;
     }
 }

@@ -5,8 +5,8 @@
 #include "replay/replayfile.h"
 #include "scenario/scenariofile.h"
 #include "scratchdir.h"
-#include "screen/palette.h"
 #include "slurp.h"
+#include "vgacolours.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -400,8 +400,9 @@ TEST_F(Replay, TheGifHoldsAFrameEveryNStepsAndEndsOnThePicture) {
     EXPECT_EQ(gif->SColorMap->ColorCount, 32);
     for (int i = 0; i < 16; ++i) {
         const GifColorType &c = gif->SColorMap->Colors[i];
-        EXPECT_EQ(c.Red * 65536 + c.Green * 256 + c.Blue,
-                  vgapalette[i].r * 65536 + vgapalette[i].g * 256 + vgapalette[i].b);
+        EXPECT_EQ(static_cast<std::uint32_t>(c.Red * 65536 + c.Green * 256 + c.Blue),
+                  standardvga[i])
+            << "colour " << i << " is not the standard's";
     }
     // Steps 0 (black), 100 (the probe at rest), 200, ... 500; the end adds
     // nothing new.
@@ -431,9 +432,9 @@ TEST_F(Replay, TheGifHoldsAFrameEveryNStepsAndEndsOnThePicture) {
     ASSERT_EQ(png.width, 640u);
     int differ = 0;
     for (std::size_t i = 0; i < canvas.size(); ++i) {
-        const rgb &c = vgapalette[canvas[i]];
-        differ += png.pixels[i * 3] != c.r || png.pixels[i * 3 + 1] != c.g ||
-                  png.pixels[i * 3 + 2] != c.b;
+        const std::uint32_t c = standardvga[canvas[i]];
+        differ += png.pixels[i * 3] != (c >> 16) || png.pixels[i * 3 + 1] != ((c >> 8) & 255) ||
+                  png.pixels[i * 3 + 2] != (c & 255);
     }
     EXPECT_EQ(differ, 0) << "the last frame is the picture";
     DGifCloseFile(gif, &error);
@@ -455,6 +456,10 @@ TEST_F(Replay, GifDelaysRoundToHundredthsNoneTooShortNoneLost) {
         {45, {5, 5, 405}},
         {655350, {65535, 65535, 65535, 400}},
         {655340, {65534, 65534, 65535, 399}},
+        // The held last frame one or two hundredths past the field: the
+        // first piece gives up what the last would lack.
+        {651360, {65136, 65136, 65534, 2}},
+        {651370, {65137, 65137, 65535, 2}},
     };
     for (const auto &c : cases) {
         ASSERT_EQ(headless("--clock 1000 --keys 'steps:100 key:54 steps:100' --gif out.gif "
@@ -474,6 +479,9 @@ TEST_F(Replay, GifDelaysRoundToHundredthsNoneTooShortNoneLost) {
             delays.push_back(control.DelayTime);
         }
         EXPECT_EQ(delays, c.delays) << c.ms;
+        for (const int delay : delays) {
+            EXPECT_GE(delay, 2) << c.ms << ": a piece of a long delay is under the shortest";
+        }
         DGifCloseFile(gif, &error);
     }
 }
@@ -622,9 +630,9 @@ int pixelsapart(const std::vector<GifByteType> &picture, const rgbimage &png) {
     }
     int differ = 0;
     for (std::size_t i = 0; i < picture.size(); ++i) {
-        const rgb &c = vgapalette[picture[i] & 15];
-        differ += png.pixels[i * 3] != c.r || png.pixels[i * 3 + 1] != c.g ||
-                  png.pixels[i * 3 + 2] != c.b;
+        const std::uint32_t c = standardvga[picture[i] & 15];
+        differ += png.pixels[i * 3] != (c >> 16) || png.pixels[i * 3 + 1] != ((c >> 8) & 255) ||
+                  png.pixels[i * 3 + 2] != (c & 255);
     }
     return differ;
 }
