@@ -1,13 +1,13 @@
 // flyby-headless: the program's own run loop against a scripted keyboard and
 // the in-memory raster, for exact replays, pictures and traces.
 #include "files/finishstdout.h"
-#include "headless/keyscript.h"
-#include "headless/options.h"
+#include "headless/plannedsteps.h"
 #include "run/endsignal.h"
 #include "run/flyrun.h"
 #include "run/inputfile.h"
-#include "run/plannedsteps.h"
 #include "run/runfiles.h"
+#include "script/keyscript.h"
+#include "script/options.h"
 
 #include <cstdio>
 #include <string>

@@ -1,8 +1,8 @@
 // flyby-headless as a user runs it: options, exit status, trace and PNG.
-#include "headless/options.h"
 #include "pngread.h"
 #include "processlimits.h"
 #include "scratchdir.h"
+#include "script/options.h"
 #include "slurp.h"
 #include "vgacolours.h"
 

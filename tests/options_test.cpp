@@ -1,7 +1,7 @@
 // Each program's option table against the program and its man page: every
 // row is taken by the parser, shown by --help and entered in the page, and
 // the page reads without a warning.
-#include "headless/optiontable.h"
+#include "script/optiontable.h"
 #include "slurp.h"
 #include "window/optiontable.h"
 

@@ -4,7 +4,7 @@
 //                  [--gif FILE [--frame-steps N | --by-time] [--frame-ms M]] [--] [ARG ...]
 #pragma once
 
-#include "headless/optiontable.h" // headlessusage, headlesshelp
+#include "script/optiontable.h" // headlessusage, headlesshelp
 
 #include <optional>
 #include <string>

@@ -1,5 +1,5 @@
 // flyby-headless's command line, read by walking its option table.
-#include "headless/options.h"
+#include "script/options.h"
 
 #include <charconv>
 #include <cstring>
