@@ -119,9 +119,11 @@ int openplain(const char *path, int flags, mode_t mode) {
     return open(path, flags, mode);
 }
 
-// Makes the new name survive a crash. A directory that cannot be opened
-// (one with write but no read permission) or synced at all (EINVAL: the
-// file system keeps no such order) is left as it is.
+} // namespace
+
+// A directory that cannot be opened (one with write but no read permission)
+// or synced at all (EINVAL: the file system keeps no such order) is left as
+// it is.
 int syncdirectory(const char *name) {
     const int fd = opendirectory(name, calls().open);
     if (fd < 0) {
@@ -131,8 +133,6 @@ int syncdirectory(const char *name) {
     calls().close(fd);
     return error;
 }
-
-} // namespace
 
 int createtemp(const char *name, char (&temp)[tempsize], int &error) {
     const std::size_t start = basestart(name);

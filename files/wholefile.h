@@ -35,6 +35,10 @@ int syncclose(int fd);
 // new file at the name, not known to survive a crash.
 int placetemp(const char *temp, const char *name, placing how);
 
+// Syncs the directory that holds name, so that a new name there survives a
+// crash; 0 or an errno value.
+int syncdirectory(const char *name);
+
 // All of the above for size bytes: 0 or an errno value, and on failure no
 // temporary remains.
 int writewhole(const char *name, const void *bytes, std::size_t size, placing how);

@@ -47,6 +47,8 @@ int main(int argc, char **argv) {
     files.framesteps = options.framesteps;
     files.framems = options.framems;
     files.bytime = options.bytime;
+    files.keysfile = options.keysfile;
+    files.goeson = options.keys || options.keysfile;
     if (!checkrunnames(files, error)) {
         std::fprintf(stderr, "flyby-headless: %s (%s)\n", error.c_str(), headlessusage);
         return 2;

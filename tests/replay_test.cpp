@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -254,18 +255,37 @@ TEST_F(Replay, EveryKeyKindRoundTrips) {
 }
 
 TEST_F(Replay, AKeyScriptGoesOnWhereTheReplayEnds) {
-    ASSERT_EQ(headless("--clock 9 --keys 'steps:800 key:54' --record part.replay -- 4", dir).status,
-              0);
-    // The recording ends at Escape, which the script's end gave: cut it off
-    // there, as a killed recorder leaves it, and go on from the script.
-    std::string part = slurp(dir / "part.replay");
-    part = part.substr(0, part.rfind("key "));
-    spit(dir / "part.replay", part);
+    ASSERT_EQ(
+        headless("--clock 9 --keys 'steps:800 key:54' --record whole.replay -- 4", dir).status, 0);
+    // The recording ends at Escape, which the script's end gave. Whole, the
+    // script goes on from the last picture, before that end, as the window
+    // does; cut off before it, as a killed recorder leaves it, and with
+    // the last line half written, from the last whole record.
+    const std::string whole = slurp(dir / "whole.replay");
+    const std::string cut = whole.substr(0, whole.rfind("key "));
+    spit(dir / "cut.replay", cut);
+    spit(dir / "torn.replay", cut + "key 1");
     ASSERT_EQ(
         headless("--clock 9 --keys 'steps:800 key:54 steps:300' --trace a.trace -- 4", dir).status,
         0);
-    ASSERT_EQ(headless("--replay part.replay --keys steps:300 --trace b.trace", dir).status, 0);
-    EXPECT_TRUE(slurp(dir / "a.trace") == slurp(dir / "b.trace"));
+    const struct {
+        const char *name;
+        bool cut;
+    } cases[] = {{"whole.replay", false}, {"cut.replay", true}, {"torn.replay", true}};
+    for (const auto &c : cases) {
+        const result run =
+            headless(std::string("--replay ") + c.name + " --keys steps:300 --trace b.trace", dir);
+        ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+        EXPECT_TRUE(slurp(dir / "a.trace") == slurp(dir / "b.trace"))
+            << c.name << ": the script did not go on where the recorded run ended";
+        EXPECT_EQ(run.err.find("the recording was cut short after line 4") != std::string::npos,
+                  c.cut)
+            << c.name << ": " << run.err;
+    }
+    // Without a script the whole file plays, its end too.
+    ASSERT_EQ(headless("--replay whole.replay --trace c.trace", dir).status, 0);
+    ASSERT_EQ(headless("--clock 9 --keys 'steps:800 key:54' --trace d.trace -- 4", dir).status, 0);
+    EXPECT_TRUE(slurp(dir / "c.trace") == slurp(dir / "d.trace"));
 }
 
 TEST_F(Replay, MalformedReplaysAreRefusedNamingTheLine) {
@@ -374,7 +394,7 @@ TEST_F(Replay, ARunThatStopsFollowingTheReplayEndsWithStatus2SayingWhatDiffers) 
          "line 5: the run saves orbisavA where the replay saves orbis\\x0aQ"},
     };
     for (const auto &c : cases) {
-        spit(dir / "odd.replay", c.text);
+        spit(dir / "odd.replay", c.text + "key 0 27 9\n"); // the recorded run's end
         const result run = headless("--replay odd.replay --png out.png", dir);
         EXPECT_EQ(run.status, 2) << c.text;
         EXPECT_EQ(run.err, "flyby-headless: odd.replay: " + c.message + "\n") << c.text;
@@ -565,6 +585,43 @@ TEST_F(Replay, ALongRenderShowsItsProgressOnATerminalOnly) {
     EXPECT_EQ(quiet.err, "");
 }
 
+TEST_F(Replay, ARecordingKilledBySIGKILLSurvivesTheNextRunInItsFolderAndReplays) {
+    // A kill that no program can catch, once the kick is recorded: the
+    // recording stays at its own name, up to its last whole record.
+    const std::string command =
+        "cd '" + dir.string() +
+        "' && { '" FLYBY_HEADLESS
+        "' --clock 3 --keys 'steps:50 key:54 steps:1000000000' --record r.replay "
+        "--png a.png -- 3 2>/dev/null & pid=$!; "
+        "while ! grep -q '^key ' r.replay 2>/dev/null; do sleep 0.01; done; "
+        "kill -KILL $pid; wait $pid; }";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 128 + SIGKILL) << raw;
+    const std::string recorded = slurp(dir / "r.replay");
+    ASSERT_EQ(untimed(recorded), "flyby-replay 1\nclock 3\narg 3\nkey 50 54\n");
+
+    // Later runs in the same folder, every output of them, sweep nothing
+    // away and do not write over it.
+    ASSERT_EQ(headless("--clock 4 --keys steps:10 --record s.replay --trace r.trace --png a.png "
+                       "--gif a.gif",
+                       dir)
+                  .status,
+              0);
+    const result again = headless("--clock 4 --keys steps:10 --record r.replay", dir);
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err,
+              "flyby-headless: r.replay: already exists (a recording never replaces a file)\n");
+    EXPECT_TRUE(slurp(dir / "r.replay") == recorded);
+
+    // It replays with its keys, to its last whole record, and says so.
+    ASSERT_EQ(headless("--clock 3 --keys 'steps:50 key:54' --trace a.trace -- 3", dir).status, 0);
+    const result replayed = headless("--replay r.replay --trace b.trace", dir);
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(replayed.err, "flyby-headless: r.replay: the recording was cut short after line 4 "
+                            "(killed or crashed): it plays to there\n");
+    EXPECT_TRUE(slurp(dir / "a.trace") == slurp(dir / "b.trace"));
+}
+
 TEST_F(Replay, ARecordingEndedBySIGTERMIsWholeAndReplays) {
     // Once the recording has started, the signal ends the run through its
     // end: the long steps token is cut short at a poll.
@@ -573,7 +630,7 @@ TEST_F(Replay, ARecordingEndedBySIGTERMIsWholeAndReplays) {
         "' && { '" FLYBY_HEADLESS
         "' --clock 3 --keys 'steps:50 key:54 steps:1000000000' --record r.replay "
         "--png a.png -- 3 2>/dev/null & pid=$!; "
-        "while ! ls .r.replay.*.tmp >/dev/null 2>&1; do sleep 0.01; done; sleep 0.1; "
+        "while ! grep -q '^key ' r.replay 2>/dev/null; do sleep 0.01; done; sleep 0.1; "
         "kill -TERM $pid; wait $pid; }";
     const int raw = std::system(command.c_str());
     ASSERT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0);
