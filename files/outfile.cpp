@@ -29,8 +29,7 @@ ssize_t writecookie(void *cookie, const char *bytes, std::size_t size) {
     if (out.error != 0) {
         return 0;
     }
-    if (const int error = writeall(out.fd, bytes, size)) {
-        out.error = error;
+    if (!writeall(out.fd, bytes, size, out.error)) {
         return 0; // the stream marks the error
     }
     out.written = out.written || size > 0;
@@ -41,14 +40,14 @@ ssize_t writecookie(void *cookie, const char *bytes, std::size_t size) {
     return static_cast<ssize_t>(size);
 }
 
-int openstream(outfile &out) {
+bool openstream(outfile &out, int &error) {
     out.file = fopencookie(&out, "w", {nullptr, writecookie, nullptr, nullptr});
     if (!out.file) {
-        const int error = errno;
+        error = errno;
         dropout(out);
-        return error;
+        return false;
     }
-    return 0;
+    return true;
 }
 
 } // namespace
@@ -73,21 +72,22 @@ void startout(outfile &out, const std::string &name, placing how, bool grows) {
 // Opens what the place leads to when it is no regular file, written as it
 // stands: a FIFO without a reader fails at once (ENXIO) rather than hang the
 // run, a file the shell opened (/dev/stdout) is appended to, not cut.
-int openinplace(outfile &out) {
+bool openinplace(outfile &out, int &error) {
     out.fd = calls().open(out.place.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0666);
     if (out.fd < 0) {
-        return errno;
+        error = errno;
+        return false;
     }
     struct stat held {};
     const int flags = fcntl(out.fd, F_GETFL);
     if (fstat(out.fd, &held) != 0 || flags < 0 ||
         fcntl(out.fd, F_SETFL, (flags & ~O_NONBLOCK) | (S_ISREG(held.st_mode) ? O_APPEND : 0)) !=
             0) {
-        const int error = errno;
+        error = errno;
         dropout(out);
-        return error;
+        return false;
     }
-    return openstream(out);
+    return openstream(out, error);
 }
 
 bool inplace(const fileplace &place) {
@@ -98,38 +98,38 @@ bool inplace(const fileplace &place) {
 
 } // namespace
 
-int openout(outfile &out, const std::string &name, placing how) {
+bool openout(outfile &out, const std::string &name, placing how, int &error) {
     startout(out, name, how, false);
     struct stat old {};
     if (how == placing::keep && lstat(name.c_str(), &old) == 0) {
-        return EEXIST;
+        error = EEXIST;
+        return false;
     }
-    int error = 0;
     if (!placeof(name, out.place, error)) {
-        return error;
+        return false;
     }
     const char *path = out.place.path.c_str();
     if (inplace(out.place)) {
-        return openinplace(out);
+        return openinplace(out, error);
     }
     const bool held = out.place.exists && stat(path, &old) == 0;
     if (held && access(path, W_OK) != 0) {
-        return errno;
+        error = errno;
+        return false;
     }
     sweeptemps(path);
     char temp[tempsize];
-    out.fd = createtemp(path, temp, error);
-    if (out.fd < 0) {
+    if (!createtemp(path, temp, out.fd, error)) {
         out.indirectory = true;
-        return error;
+        return false;
     }
     out.temp = temp;
     if (held && fchmod(out.fd, old.st_mode & 0777) != 0) {
         error = errno;
         dropout(out);
-        return error;
+        return false;
     }
-    return openstream(out);
+    return openstream(out, error);
 }
 
 bool opengrowing(outfile &out, const std::string &name, int &error) {
@@ -138,8 +138,7 @@ bool opengrowing(outfile &out, const std::string &name, int &error) {
         return false;
     }
     if (inplace(out.place)) {
-        error = openinplace(out);
-        return error == 0;
+        return openinplace(out, error);
     }
     if (out.place.exists) {
         error = EEXIST;
@@ -151,47 +150,46 @@ bool opengrowing(outfile &out, const std::string &name, int &error) {
         out.indirectory = error != EEXIST;
         return false;
     }
-    out.temp.clear();
-    if ((error = syncdirectory(out.place.path.c_str())) != 0 || (error = openstream(out)) != 0) {
+    if (!syncdirectory(out.place.path.c_str(), error) || !openstream(out, error)) {
         dropout(out);
         return false;
     }
     return true;
 }
 
-int finishout(outfile &out) {
+bool finishout(outfile &out, int &error) {
     if (!out.file) {
-        return EBADF;
+        error = EBADF;
+        return false;
     }
-    int error = 0;
     if (std::fflush(out.file) != 0 || std::ferror(out.file)) {
         error = out.error ? out.error : EIO;
+        std::fclose(out.file);
+        out.file = nullptr;
+        dropout(out);
+        return false;
     }
     std::fclose(out.file);
     out.file = nullptr;
-    if (error != 0) {
-        dropout(out);
-        return error;
-    }
-    error = syncclose(out.fd);
+    int failure = 0;
+    const bool synced = syncclose(out.fd, failure);
     out.fd = -1;
     // A terminal or a pipe cannot be synced, and need not be.
-    if (out.temp.empty() && error == EINVAL) {
-        error = 0;
-    }
-    if (error != 0) {
+    if (!synced && !(out.temp.empty() && failure == EINVAL)) {
+        error = failure;
         dropout(out);
+        return false;
     }
-    return error;
+    return true;
 }
 
-int placeout(outfile &out) {
+bool placeout(outfile &out, int &error) {
     if (out.temp.empty()) {
-        return 0;
+        return true;
     }
-    const int error = placetemp(out.temp.c_str(), out.place.path.c_str(), out.how);
+    const bool placed = placetemp(out.temp.c_str(), out.place.path.c_str(), out.how, error);
     out.temp.clear(); // in place, or removed
-    return error;
+    return placed;
 }
 
 void dropout(outfile &out) {

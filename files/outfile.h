@@ -27,38 +27,37 @@ struct outfile {
     ~outfile();
 };
 
-// Creates the temporary and opens out.file on it; 0 or an errno value. The
-// name is followed as the kernel follows it (files/samefile.h): a link,
-// dangling or not, stays, and the temporary is made beside the file it
-// leads to, then renamed over that file. A name that leads to something
-// other than a regular file (a terminal, a pipe, /dev/null, or through
-// /dev/stdout the descriptor the shell opened) is written directly, in
-// place, never truncated (appended to, when it is a regular file) and
-// never waited on: a FIFO no process reads is refused with ENXIO. An
-// existing file that the user could not open for writing is refused
-// (EACCES), and the new file gets the old one's permissions. A directory
-// where the temporary cannot be made fails with out.indirectory set. With
+// Creates the temporary and opens out.file on it. The name is followed as
+// the kernel follows it (files/samefile.h): a link, dangling or not, stays,
+// and the temporary is made beside the file it leads to, then renamed over
+// that file. A name that leads to something other than a regular file (a
+// terminal, a pipe, /dev/null, or through /dev/stdout the descriptor the
+// shell opened) is written directly, in place, never cut short (appended
+// to, when it is a regular file) and never waited on: a FIFO no process
+// reads is refused with ENXIO. An existing file that the user could not
+// open for writing is refused (EACCES), and the new file gets the old one's
+// permissions. A directory where the temporary cannot be made fails with
+// out.indirectory set. With
 // placing::keep nothing at all is replaced: a name that holds anything is
 // refused with EEXIST, here or when placeout finds it taken meanwhile. The
 // temporaries that dead runs left beside the name are removed first.
-int openout(outfile &out, const std::string &name, placing how = placing::replace);
+bool openout(outfile &out, const std::string &name, placing how, int &error);
 
 // An output written at its own name from the start and kept whatever ends
 // the run, never replacing a file (a recording): created new where the
 // name leads (EEXIST where a file is there already; a device or a pipe is
 // written in place, as by openout), its directory synced so that the name
 // survives a crash, and the file synced about once a second as it grows.
-// False with an errno value.
 bool opengrowing(outfile &out, const std::string &name, int &error);
 
-// Flushes, syncs and closes out.file; 0 or the first error met, an errno
-// value. On failure the temporary is removed and the name keeps its file.
-int finishout(outfile &out);
+// Flushes, syncs and closes out.file; error is the first failure met. On
+// failure the temporary is removed and the name keeps its file.
+bool finishout(outfile &out, int &error);
 
-// Puts the finished temporary in place of the name and syncs the directory;
-// 0 or an errno value. A failed rename removes the temporary and the name
-// keeps its file; a failed directory sync leaves the new file in place.
-int placeout(outfile &out);
+// Puts the finished temporary in place of the name and syncs the directory.
+// A failed rename removes the temporary and the name keeps its file; a
+// failed directory sync leaves the new file in place.
+bool placeout(outfile &out, int &error);
 
 // Abandons the output: closes out.file and removes the temporary, or the
 // growing file while nothing has been written to it.

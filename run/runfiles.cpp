@@ -172,7 +172,8 @@ int openrunfiles(runfiles &files) {
         }
         outfile &out = files.*o.out;
         int error = 0;
-        if (o.grows ? !opengrowing(out, *name, error) : (error = openout(out, *name)) != 0) {
+        if (!(o.grows ? opengrowing(out, *name, error)
+                      : openout(out, *name, placing::replace, error))) {
             return failout(files, *name, openfailure(out, error));
         }
         places.emplace_back(o.option, openedplace(out));
@@ -252,7 +253,8 @@ int runwithfiles(simstate &s, runfiles &files, const screendriver *live, replayp
     for (const output &o : outputs) {
         const std::optional<std::string> &name = files.*o.name;
         if (name) {
-            if (const int failure = finishout(files.*o.out)) {
+            int failure = 0;
+            if (!finishout(files.*o.out, failure)) {
                 return failout(files, *name, std::strerror(failure));
             }
         }
@@ -260,7 +262,8 @@ int runwithfiles(simstate &s, runfiles &files, const screendriver *live, replayp
     for (const output &o : outputs) {
         const std::optional<std::string> &name = files.*o.name;
         if (name) {
-            if (const int failure = placeout(files.*o.out)) {
+            int failure = 0;
+            if (!placeout(files.*o.out, failure)) {
                 return failout(files, *name, std::strerror(failure));
             }
         }
