@@ -113,7 +113,12 @@ bool placeof(const std::string &name, fileplace &place, int &error) {
             return false;
         }
         const std::string next(target, static_cast<std::size_t>(size));
-        path = next.front() == '/' ? next : directoryof(path) + next;
+        if (next.front() == '/') {
+            path = next;
+        } else {
+            path = directoryof(path);
+            path += next;
+        }
     }
     error = ELOOP;
     return false;
