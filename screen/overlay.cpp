@@ -82,6 +82,36 @@ void text(rasterpixels &p, int left, int top, const std::string &codes, std::uin
 
 constexpr int maxcolumns = screenwidth / glyphwidth - 2;
 
+// The strip's buttons side by side, centred along the bottom, with a gap
+// between them; each is its label with a glyph's room either side.
+constexpr int stripgap = 4;
+
+int buttonwidth(const stripbutton &b) {
+    return (static_cast<int>(std::strlen(b.label)) + 2) * glyphwidth;
+}
+
+int stripleft(const stripbutton *strip, int count) {
+    int width = 0;
+    for (int i = 0; i < count; ++i) {
+        width += buttonwidth(strip[i]) + (i ? stripgap : 0);
+    }
+    return std::max(0, (screenwidth - width) / 2);
+}
+
+void drawstrip(rasterpixels &p, const stripbutton *strip, int count) {
+    const int top = screenheight - stripheight;
+    box(p, 0, top, screenwidth, stripheight, overlayback);
+    int left = stripleft(strip, count);
+    for (int i = 0; i < count; ++i) {
+        const int width = buttonwidth(strip[i]);
+        box(p, left, top + 2, width, stripheight - 4, strip[i].lit ? overlaytitle : overlayframe);
+        box(p, left + 1, top + 3, width - 2, stripheight - 6, overlayback);
+        text(p, left + glyphwidth, top + 4, strip[i].label,
+             strip[i].lit ? overlaytitle : overlaytext);
+        left += width + stripgap;
+    }
+}
+
 // A ring round the probe, outlined so it shows on any trail, with the probe
 // itself left clear in its middle.
 void marker(rasterpixels &p, int x, int y, std::uint8_t colour) {
@@ -128,12 +158,18 @@ void drawoverlay(rasterpixels &picture, const overlayview &view) {
             edgearrow(picture, view.probex, view.probey, colour);
         }
     }
+    const int stripcount = view.strip ? std::min(view.stripcount, stripbuttonsmax) : 0;
+    if (stripcount > 0) {
+        drawstrip(picture, view.strip, stripcount);
+    }
+    // The notes stand on the strip while it shows.
+    const int bottom = screenheight - (stripcount > 0 ? stripheight : 0);
     const int count = std::min(view.linecount, overlaylinesmax);
     for (int i = 0; i < count; ++i) {
         const std::string codes = cp437(view.lines[i]).substr(0, maxcolumns);
         const int width = static_cast<int>(codes.size()) * glyphwidth;
         const int left = (screenwidth - width) / 2;
-        const int top = screenheight - (count - i) * (glyphheight + 2) - 2;
+        const int top = bottom - (count - i) * (glyphheight + 2) - 2;
         box(picture, left - 4, top - 1, width + 8, glyphheight + 2, overlayback);
         text(picture, left, top, codes, overlaytext);
     }
@@ -155,6 +191,22 @@ void drawoverlay(rasterpixels &picture, const overlayview &view) {
     }
 }
 
+int stripat(const stripbutton *strip, int count, int x, int y) {
+    count = std::min(count, stripbuttonsmax);
+    if (!strip || y < screenheight - stripheight || y >= screenheight) {
+        return -1;
+    }
+    int left = stripleft(strip, count);
+    for (int i = 0; i < count; ++i) {
+        const int width = buttonwidth(strip[i]);
+        if (x >= left && x < left + width) {
+            return i;
+        }
+        left += width + stripgap;
+    }
+    return -1;
+}
+
 void overlaynote(overlaystate &o, const char *text, double now) {
     std::snprintf(o.note, sizeof o.note, "%s", text);
     o.noteuntil = now + overlaynotetime;
@@ -162,14 +214,24 @@ void overlaynote(overlaystate &o, const char *text, double now) {
 
 const rasterpixels &overlaid(const overlaystate &o, double now, const char *extra,
                              const char *const *card, int cardlines) {
+    overlayextras extras{};
+    extras.lines[0] = extra;
+    extras.card = card;
+    extras.cardlines = cardlines;
+    return overlaid(o, now, extras);
+}
+
+const rasterpixels &overlaid(const overlaystate &o, double now, const overlayextras &extras) {
     constexpr double blinktime = 0.4; // in each of the marker's colours
     static rasterpixels picture;
     std::memcpy(picture, raster(), sizeof picture);
     overlayview view{};
     view.marker = !o.nomarker && newesttrailpixel(view.probex, view.probey);
     view.blink = std::fmod(now, 2 * blinktime) >= blinktime;
-    if (extra) {
-        view.lines[view.linecount++] = extra;
+    for (const char *line : extras.lines) {
+        if (line) {
+            view.lines[view.linecount++] = line;
+        }
     }
     if (o.paused) {
         view.lines[view.linecount++] = pausednote;
@@ -179,9 +241,11 @@ const rasterpixels &overlaid(const overlaystate &o, double now, const char *extr
         view.lines[view.linecount++] = o.note;
     }
     if (o.help) {
-        view.card = card;
-        view.cardlines = cardlines;
+        view.card = extras.card;
+        view.cardlines = extras.cardlines;
     }
+    view.strip = extras.strip;
+    view.stripcount = extras.stripcount;
     drawoverlay(picture, view);
     return picture;
 }

@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -66,13 +67,16 @@ bool parse(int argc, char **argv, options &o, std::string &error) {
         case flybyopt::pace:
             o.pacegiven = true;
             if (!readpace(value, o.window.pace)) {
-                error = std::string("--pace takes steps a second (1 or more) or max, not '") +
+                error = std::string("--pace takes steps a second (1 to 1000000000) or max, not '") +
                         value + "'";
                 return false;
             }
             break;
         case flybyopt::fullscreen:
             o.window.fullscreen = true;
+            break;
+        case flybyopt::wholescale:
+            o.window.wholescale = true;
             break;
         case flybyopt::scale:
             if (!readwhole(value, 1, 16, number)) {
@@ -150,14 +154,58 @@ std::string flyagain(long long clock, const std::vector<std::string> &args) {
     return line;
 }
 
+// What the planet count became, for the first hint, where the words the
+// count was read from were not simply that count: empty when they were.
+std::string countnote(const std::vector<std::string> &args, int planets) {
+    std::string words;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        words += (i > 1 ? " " : "") + args[i];
+    }
+    if (args.size() <= 1 || (args.size() == 2 && words == std::to_string(planets))) {
+        return "";
+    }
+    constexpr std::size_t shown = 12;
+    if (words.size() > shown) {
+        words = words.substr(0, shown - 3) + "...";
+    }
+    const std::string count = planets <= 0   ? std::string("no planets")
+                              : planets == 1 ? std::string("1 planet")
+                                             : std::to_string(planets) + " planets";
+    return "'" + words + "': " + count;
+}
+
+// The pace the replay plays at, as recorded: two figures are as many as a
+// recording's own clock gives.
+bool recordedpace(long long &pace) {
+    double rate = 0;
+    if (!replayrate(rate)) {
+        return false;
+    }
+    long long unit = 1;
+    while (rate >= 100 * static_cast<double>(unit)) {
+        unit *= 10;
+    }
+    pace = std::llround(rate / static_cast<double>(unit)) * unit;
+    return true;
+}
+
 // The overlay's line while a replay plays.
 bool replayline(char *line, std::size_t size) {
     std::size_t played = 0, total = 0;
     if (!replayprogress(played, total)) {
         return false;
     }
-    std::snprintf(line, size, "replay: %zu of %zu keys played (the wheel sets its pace)", played,
-                  total);
+    long long pace = 0;
+    if (!recordedpace(pace)) {
+        std::snprintf(line, size, "replay: %zu of %zu keys played (the wheel sets its pace)",
+                      played, total);
+    } else if (pace > 0) {
+        std::snprintf(line, size, "replay: %zu of %zu keys played, at the recorded %lld steps/s",
+                      played, total, pace);
+    } else {
+        std::snprintf(line, size, "replay: %zu of %zu keys played, unpaced as recorded", played,
+                      total);
+    }
     return true;
 }
 
@@ -205,6 +253,7 @@ int main(int argc, char **argv) {
     if (o.files.replay) {
         o.window.pacechanged = followlivepace;
         o.window.progress = replayline;
+        o.window.playedpace = recordedpace;
     }
     o.window.again = flyagain(clock, o.files.args);
     {
@@ -213,6 +262,9 @@ int main(int argc, char **argv) {
             words.push_back(arg.c_str());
         }
         o.window.planets = readplanetcount(static_cast<int>(words.size()), words.data());
+    }
+    if (!o.files.replay) {
+        o.window.countnote = countnote(o.files.args, o.window.planets);
     }
     // After the outputs are open (a FIFO there waits for a reader, and a
     // signal must still end that wait), before SDL's own handlers, which

@@ -4,7 +4,18 @@
 
 #include "run/option.h"
 
-enum class flybyopt { pace, fullscreen, scale, clock, record, replay, trace, help, version };
+enum class flybyopt {
+    pace,
+    fullscreen,
+    wholescale,
+    scale,
+    clock,
+    record,
+    replay,
+    trace,
+    help,
+    version
+};
 
 // An option whose value is a FILE "needs a file" when it is missing, any
 // other "needs a value".
@@ -18,6 +29,12 @@ steps a second (default 10000), or with
 .B max
 as fast as the machine goes.)"},
     {flybyopt::fullscreen, "--fullscreen", "", "", "start full screen", "starts full screen."},
+    {flybyopt::wholescale, "--whole-scale", "", "",
+     "in full screen too, scale by whole factors only (smaller,\n"
+     "centred on black) instead of filling the screen",
+     R"(scales the picture in full screen by the largest whole factor that fits, centred
+on black, as in a window, instead of filling the screen's height (or width) with
+its shape kept.)"},
     {flybyopt::scale, "--scale", "", "N",
      "start with the picture N times its size (default 2 where\n"
      "the desktop has room, else 1)",
@@ -94,9 +111,14 @@ inline constexpr char flybyhelphead[] =
     "file name and loads it. Every other key (arrows, Escape, F-keys and the rest)\n"
     "ends the run, with a line naming it and the seed (Escape quietly).\n"
     "The mouse wheel steps the pace through unpaced, 100000, 10000, 3000, 1000, 300\n"
-    "and 100 steps a second (slower to steer); Alt+Enter toggles full screen.\n"
+    "and 100 steps a second (slower to steer); Alt+Enter toggles full screen, which\n"
+    "the picture fills with its shape kept (--whole-scale: by whole factors only).\n"
     "Pause or the middle button pauses until the next key, which is not read;\n"
     "Scroll Lock turns the probe marker off and on; the right button shows help.\n"
+    "Moving the pointer shows a strip of buttons for the same: Save PNG, Pause,\n"
+    "Pace - and +, Marker, Help and Full screen.\n"
+    "A gamepad plays too: the d-pad or the left stick kicks the probe, A is 5 (stop),\n"
+    "B is space (relaunch), X is Enter, Start pauses and the shoulders set the pace.\n"
     "\n"
     "Print Screen writes the picture to flyby-YYYYMMDD-HHMMSS.png and is not a key.\n"
     "\n";

@@ -18,8 +18,15 @@ struct windowoptions {
     std::optional<long long> seed; // the --clock value that flies this field again
     std::string again;             // the command line that does
     int planets = 5;               // for the help card
+    bool wholescale = false;       // full screen too by whole factors only, unfilled
+    // What the planet count became where the command line's was no plain
+    // count ("'abc': 5 planets"), for the first hint; empty when it was.
+    std::string countnote;
     // Told when the user changes the pace (may be null).
     void (*pacechanged)() = nullptr;
+    // While a replay plays at its recorded pace, that pace in steps a
+    // second, rounded (0: unpaced); false at the window's own (may be null).
+    bool (*playedpace)(long long &pace) = nullptr;
     // A line for the overlay while it has one (a replay's progress), or
     // false (may be null).
     bool (*progress)(char *line, std::size_t size) = nullptr;
