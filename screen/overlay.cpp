@@ -98,6 +98,22 @@ int stripleft(const stripbutton *strip, int count) {
     return std::max(0, (screenwidth - width) / 2);
 }
 
+// Where the card goes: centred, as wide as its longest line allows; the
+// columns its lines are cut to.
+std::size_t cardbox(const char *const *card, int cardlines, int &left, int &top, int &width,
+                    int &height) {
+    std::size_t columns = 0;
+    for (int i = 0; i < cardlines; ++i) {
+        columns = std::max(columns, cp437(card[i]).size());
+    }
+    columns = std::min<std::size_t>(columns, maxcolumns);
+    width = static_cast<int>(columns) * glyphwidth + 16;
+    height = cardlines * glyphheight + 16;
+    left = (screenwidth - width) / 2;
+    top = std::max(0, (screenheight - height) / 2);
+    return columns;
+}
+
 void drawstrip(rasterpixels &p, const stripbutton *strip, int count) {
     const int top = screenheight - stripheight;
     box(p, 0, top, screenwidth, stripheight, overlayback);
@@ -174,14 +190,8 @@ void drawoverlay(rasterpixels &picture, const overlayview &view) {
         text(picture, left, top, codes, overlaytext);
     }
     if (view.card && view.cardlines > 0) {
-        std::size_t columns = 0;
-        for (int i = 0; i < view.cardlines; ++i) {
-            columns = std::max(columns, cp437(view.card[i]).size());
-        }
-        columns = std::min<std::size_t>(columns, maxcolumns);
-        const int width = static_cast<int>(columns) * glyphwidth + 16;
-        const int height = view.cardlines * glyphheight + 16;
-        const int left = (screenwidth - width) / 2, top = std::max(0, (screenheight - height) / 2);
+        int left = 0, top = 0, width = 0, height = 0;
+        const std::size_t columns = cardbox(view.card, view.cardlines, left, top, width, height);
         box(picture, left, top, width, height, overlayframe);
         box(picture, left + 2, top + 2, width - 4, height - 4, overlayback);
         for (int i = 0; i < view.cardlines; ++i) {
@@ -205,6 +215,19 @@ int stripat(const stripbutton *strip, int count, int x, int y) {
         left += width + stripgap;
     }
     return -1;
+}
+
+int cardlineat(const char *const *card, int cardlines, int x, int y) {
+    if (!card || cardlines <= 0) {
+        return -1;
+    }
+    int left = 0, top = 0, width = 0, height = 0;
+    cardbox(card, cardlines, left, top, width, height);
+    if (x < left + 8 || x >= left + width - 8 || y < top + 8) {
+        return -1;
+    }
+    const int line = (y - top - 8) / glyphheight;
+    return line < cardlines ? line : -1;
 }
 
 void overlaynote(overlaystate &o, const char *text, double now) {

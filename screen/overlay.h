@@ -38,6 +38,10 @@ void drawoverlay(rasterpixels &picture, const overlayview &view);
 // draws it, or -1 where there is none.
 int stripat(const stripbutton *strip, int count, int x, int y);
 
+// The line of the card at raster point (x, y), drawn as drawoverlay draws
+// it, or -1.
+int cardlineat(const char *const *card, int cardlines, int x, int y);
+
 // The marker's colours: the ring, its blink, and the outline that keeps it
 // apart from any trail.
 constexpr int markerradius = 9; // of its outer ring, in raster pixels

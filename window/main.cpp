@@ -2,6 +2,7 @@
 #include "files/finishstdout.h"
 #include "replay/player.h"
 #include "run/endsignal.h"
+#include "run/gallery.h"
 #include "run/pace.h"
 #include "run/runfiles.h"
 #include "screen/driver.h"
@@ -32,6 +33,8 @@ struct options {
     windowoptions window;
     std::time_t clock;
     bool clockgiven, pacegiven, help, version;
+    bool gallery;                           // --gallery: play its entries
+    std::optional<std::string> galleryname; // the one to start with
     runfiles files; // its args: the program name, then what the options left
 };
 
@@ -55,7 +58,12 @@ bool parse(int argc, char **argv, options &o, std::string &error) {
             return false;
         }
         const char *value = "";
-        if (!row->arg.empty()) {
+        if (row->id == flybyopt::gallery) {
+            // The name is optional; no name starts with '-'.
+            if (i + 1 < argc && argv[i + 1][0] != '-' && argv[i + 1][0] != '\0') {
+                value = argv[++i];
+            }
+        } else if (!row->arg.empty()) {
             if (i + 1 == argc) {
                 error = word + (row->arg == "FILE" ? " needs a file" : " needs a value");
                 return false;
@@ -102,6 +110,12 @@ bool parse(int argc, char **argv, options &o, std::string &error) {
             break;
         case flybyopt::trace:
             o.files.trace = value;
+            break;
+        case flybyopt::gallery:
+            o.gallery = true;
+            if (*value) {
+                o.galleryname = value;
+            }
             break;
         case flybyopt::help:
             o.help = true;
@@ -209,38 +223,8 @@ bool replayline(char *line, std::size_t size) {
     return true;
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
-    // Static: the replay read, for the run, and the outputs, removed at any
-    // exit before they are put in place.
-    static options o{{}, std::time(nullptr), false, false, false, false, {}};
-    std::string error;
-    if (!parse(argc, argv, o, error)) {
-        std::fprintf(stderr, "flyby: %s (see flyby --help)\n", error.c_str());
-        return 2;
-    }
-    // Anywhere on the line, as with the usual command-line tools.
-    if (o.help) {
-        std::fputs(flybyhelp.data(), stdout);
-        return finishstdout("flyby");
-    }
-    if (o.version) {
-        std::printf("flyby %s\n", FLYBY_VERSION);
-        return finishstdout("flyby");
-    }
-    if (o.files.replay && o.clockgiven) {
-        std::fprintf(stderr, "flyby: --replay takes the clock from the recording\n");
-        return 2;
-    }
-    if (o.files.replay && o.files.args.size() > 1) {
-        std::fprintf(stderr, "flyby: --replay takes the planet count from the recording\n");
-        return 2;
-    }
-    if (!checkrunnames(o.files, error)) {
-        std::fprintf(stderr, "flyby: %s\n", error.c_str());
-        return 2;
-    }
+// One run: the window's flight, or a replay's, then live.
+int flyone(options &o) {
     // The replay is read, and refused, and every output opened before the
     // window opens.
     o.files.clock = o.clock;
@@ -270,11 +254,13 @@ int main(int argc, char **argv) {
     // signal must still end that wait), before SDL's own handlers, which
     // then stay out.
     catchendsignals();
+    std::string error;
     if (!openwindow(error, o.window)) {
         std::fprintf(stderr, "flyby: %s\n", error.c_str());
         return 1;
     }
     static simstate state; // the one run state, for the whole run
+    state = simstate{};
     // A replay plays at the pace it was recorded at, unless --pace says.
     const int status = runwithfiles(state, o.files, windowdriver(),
                                     o.pacegiven ? replaypace::live : replaypace::recorded);
@@ -290,4 +276,91 @@ int main(int argc, char **argv) {
                      key.c_str(), clock, o.window.again.c_str());
     }
     return status;
+}
+
+// --gallery: the gallery read and the entry to start at found. 0 to go on,
+// else the exit status.
+int opengallery(const options &o, gallery &g, std::size_t &at) {
+    std::string error;
+    if (o.files.replay || o.clockgiven || o.files.args.size() > 1 || o.files.record ||
+        o.files.trace) {
+        std::fprintf(stderr, "flyby: --gallery takes no --replay, --clock, --record, --trace "
+                             "or planet count: each entry brings its own\n");
+        return 2;
+    }
+    if (!findgallery(g, error)) {
+        std::fprintf(stderr, "flyby: %s\n", error.c_str());
+        return 1;
+    }
+    at = 0;
+    if (o.galleryname) {
+        const galleryentry *entry = galleryentrynamed(g, *o.galleryname);
+        if (!entry) {
+            std::string near;
+            for (const std::string &name : closestnames(g, *o.galleryname)) {
+                near += (near.empty() ? "" : ", ") + name;
+            }
+            std::fprintf(stderr, "flyby: the gallery has no entry %s; the closest: %s\n",
+                         o.galleryname->c_str(), near.c_str());
+            return 2;
+        }
+        at = static_cast<std::size_t>(entry - g.entries.data());
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    // Static: the replay read, for the run, and the outputs, removed at any
+    // exit before they are put in place.
+    static options o{{}, std::time(nullptr), false, false, false, false, false, {}, {}};
+    std::string error;
+    if (!parse(argc, argv, o, error)) {
+        std::fprintf(stderr, "flyby: %s (see flyby --help)\n", error.c_str());
+        return 2;
+    }
+    // Anywhere on the line, as with the usual command-line tools.
+    if (o.help) {
+        std::fputs(flybyhelp.data(), stdout);
+        return finishstdout("flyby");
+    }
+    if (o.version) {
+        std::printf("flyby %s\n", FLYBY_VERSION);
+        return finishstdout("flyby");
+    }
+    if (o.files.replay && o.clockgiven) {
+        std::fprintf(stderr, "flyby: --replay takes the clock from the recording\n");
+        return 2;
+    }
+    if (o.files.replay && o.files.args.size() > 1) {
+        std::fprintf(stderr, "flyby: --replay takes the planet count from the recording\n");
+        return 2;
+    }
+    if (!checkrunnames(o.files, error)) {
+        std::fprintf(stderr, "flyby: %s\n", error.c_str());
+        return 2;
+    }
+    if (!o.gallery) {
+        return flyone(o);
+    }
+    gallery g;
+    std::size_t at = 0;
+    if (const int status = opengallery(o, g, at)) {
+        return status;
+    }
+    // A control that is no key steps on to the next entry; the last is
+    // followed by the first.
+    for (;;) {
+        const galleryentry &entry = g.entries[at];
+        o.files.replay = galleryfile(g, entry);
+        o.files.args.resize(1);
+        o.window.entry = entry.name + ": " + entry.caption;
+        o.window.gallery = true;
+        const int status = flyone(o);
+        if (status != 0 || !windownext()) {
+            return status;
+        }
+        at = (at + 1) % g.entries.size();
+    }
 }

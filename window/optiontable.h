@@ -13,6 +13,7 @@ enum class flybyopt {
     record,
     replay,
     trace,
+    gallery,
     help,
     version
 };
@@ -95,6 +96,28 @@ The replay and an output, or the record and the trace file, naming one file
 (under any spelling) is a usage error, such as
 .B "flyby: \-\-replay and \-\-trace name the same file"
 (status 2).)"},
+    {flybyopt::gallery, "--gallery", "", "[NAME]",
+     "play the gallery's first entry (or NAME) as a replay, then\n"
+     "go on with the keyboard; the strip's Next plays the next",
+     R"(plays the gallery's first entry, or the entry called
+.IR NAME ,
+as
+.B \-\-replay
+plays a recording: at its recorded pace, with its name and caption over the
+picture, then live with the keyboard. The control strip's
+.B Next
+button, or a click on the help card's Next line, plays the next entry (after the
+last, the first). It takes no
+.IR N ,
+.BR \-\-clock ,
+.BR \-\-replay ,
+.B \-\-record
+or
+.BR \-\-trace ;
+a name the gallery does not hold is a usage error (status 2) naming the
+closest ones, and no gallery found says where it looked (status 1).
+.B "flyby-headless \-\-gallery"
+lists the entries.)"},
     {flybyopt::help, "--help", "-h", "", "show this help and exit",
      "prints a usage summary and exits, wherever it stands among the options."},
     {flybyopt::version, "--version", "", "", "show the version and exit",

@@ -48,11 +48,15 @@ constexpr double hinttime = 8;
 constexpr double stripidle = 3;
 
 // The strip's buttons, each what a key or control of the window does.
-enum class stripaction { picture, pause, slower, faster, marker, help, fullscreen };
+// The last, the gallery's next entry, shows only while the gallery plays.
+enum class stripaction { picture, pause, slower, faster, marker, help, fullscreen, next };
 constexpr stripaction stripactions[] = {
-    stripaction::picture, stripaction::pause, stripaction::slower,    stripaction::faster,
-    stripaction::marker,  stripaction::help,  stripaction::fullscreen};
+    stripaction::picture, stripaction::pause, stripaction::slower,     stripaction::faster,
+    stripaction::marker,  stripaction::help,  stripaction::fullscreen, stripaction::next};
 constexpr int stripsize = sizeof stripactions / sizeof stripactions[0];
+
+// The help card's line that plays the gallery's next entry when clicked.
+constexpr const char *nextline = " >> Next entry: click here, or the strip's Next button";
 
 struct windowstate {
     SDL_Window *window;
@@ -81,6 +85,8 @@ struct windowstate {
     double stripuntil;      // the control strip shows until then
     int pointerx, pointery; // the pointer over the raster, or -1
     bool cursorhidden;      // in full screen with the strip away
+    bool next;              // the run was ended for the gallery\'s next entry
+    bool shownbefore;       // a run before this one showed the window
 };
 
 windowstate win;
@@ -146,8 +152,15 @@ void expirestatus(double now) {
 
 std::vector<std::string> card() {
     char dir[4096];
-    return helpcard({win.pace.pace, win.options.seed, win.options.again, win.options.planets,
-                     getcwd(dir, sizeof dir) ? dir : "the current directory"});
+    std::vector<std::string> lines =
+        helpcard({win.pace.pace, win.options.seed, win.options.again, win.options.planets,
+                  getcwd(dir, sizeof dir) ? dir : "the current directory"});
+    if (win.options.gallery) {
+        lines.push_back("");
+        lines.push_back(" Gallery         " + win.options.entry.substr(0, 76 - 17));
+        lines.push_back(nextline);
+    }
+    return lines;
 }
 
 // The first hint: how to steer, where help is, and that any other key ends
@@ -178,6 +191,8 @@ const char *striplabel(stripaction a) {
         return "Help";
     case stripaction::fullscreen:
         return isfullscreen(win.window) ? "Window" : "Full screen";
+    case stripaction::next:
+        return "Next";
     }
     return "";
 }
@@ -187,14 +202,15 @@ int strip(double now, stripbutton buttons[stripbuttonsmax]) {
     if (now >= win.stripuntil) {
         return 0;
     }
-    for (int i = 0; i < stripsize; ++i) {
+    const int count = win.options.gallery ? stripsize : stripsize - 1;
+    for (int i = 0; i < count; ++i) {
         buttons[i] = {striplabel(stripactions[i]), false};
     }
-    const int over = stripat(buttons, stripsize, win.pointerx, win.pointery);
+    const int over = stripat(buttons, count, win.pointerx, win.pointery);
     if (over >= 0) {
         buttons[over].lit = true;
     }
-    return stripsize;
+    return count;
 }
 
 // In full screen the pointer goes with the strip; in a window it stays.
@@ -226,8 +242,9 @@ const rasterpixels &presented(double now) {
     }
     stripbutton buttons[stripbuttonsmax];
     overlayextras extras{};
-    extras.lines[0] = replaying ? progress : nullptr;
-    extras.lines[1] = hint.empty() ? nullptr : hint.c_str();
+    const std::string entry = "gallery: " + win.options.entry;
+    extras.lines[0] = replaying && !win.options.entry.empty() ? entry.c_str() : nullptr;
+    extras.lines[1] = replaying ? progress : hint.empty() ? nullptr : hint.c_str();
     extras.card = text.data();
     extras.cardlines = static_cast<int>(text.size());
     extras.strip = buttons;
@@ -333,8 +350,25 @@ bool press(stripaction action) {
     case stripaction::fullscreen:
         togglefullscreen(win.window);
         return true;
+    case stripaction::next:
+        win.next = true;
+        closerun();
+        return false;
     }
     return false;
+}
+
+// The help card's line at the pointer, or -1 (none, or no card).
+int cardlineunder() {
+    if (!win.overlay.help) {
+        return -1;
+    }
+    const std::vector<std::string> lines = card();
+    std::vector<const char *> text;
+    for (const std::string &line : lines) {
+        text.push_back(line.c_str());
+    }
+    return cardlineat(text.data(), static_cast<int>(text.size()), win.pointerx, win.pointery);
 }
 
 // The pointer moved or pressed a button at a window point: the strip
@@ -465,6 +499,12 @@ bool handle(const SDL_Event &event) {
         if (event.button.button == SDL_BUTTON_LEFT && over >= 0) {
             return press(stripactions[over]);
         }
+        if (event.button.button == SDL_BUTTON_LEFT && win.options.gallery) {
+            const int line = cardlineunder();
+            if (line >= 0 && card()[static_cast<std::size_t>(line)] == nextline) {
+                return press(stripaction::next);
+            }
+        }
         if (event.button.button == SDL_BUTTON_RIGHT) {
             win.overlay.help = !win.overlay.help;
         } else if (event.button.button == SDL_BUTTON_MIDDLE) {
@@ -581,9 +621,10 @@ void openshown() {
     const double now = seconds();
     win.pace = startpace(now, win.options.pace);
     settitle();
-    if (win.options.fullscreen && !connectionlost()) {
+    if (win.options.fullscreen && !win.shownbefore && !connectionlost()) {
         guarded([] { togglefullscreen(win.window); });
     }
+    win.shownbefore = true;
     drain();
     frame(true, now, true);
 }
@@ -649,6 +690,9 @@ void waitkey(bool /*inlinput*/) {
 void closewindow() {
     stoppresenter();
     endframes();
+    if (windownext()) {
+        return; // the next entry takes it over
+    }
     // After a fault the window may be gone and the connection with it; the
     // server frees what was left when the process ends. Closing would meet
     // the fault again, where Xlib's own handler ends the process.
@@ -704,6 +748,17 @@ int startscale() {
 bool openwindow(std::string &error, const windowoptions &options) {
     win.options = options;
     win.pace = startpace(0, options.pace); // for the title
+    if (win.window) {                      // left open by the run before
+        win.next = false;
+        win.status[0] = '\0';
+        win.hintgiven = false;
+        win.hintuntil = 0;
+        win.overlay.help = win.overlay.paused = false;
+        win.keyboard = keyboardstate{};
+        win.pad.held = 0;
+        settitle();
+        return true;
+    }
     // SDL falls back on drivers that show nothing (offscreen, dummy) when no
     // display answers; a run against nothing must not pass for a window.
     // Wayland is tried only in a Wayland session: elsewhere its library
@@ -752,6 +807,10 @@ bool openwindow(std::string &error, const windowoptions &options) {
 
 const screendriver *windowdriver() {
     return &driver;
+}
+
+bool windownext() {
+    return win.next && !closeasked() && !windowfault();
 }
 
 const char *windowfailure() {
