@@ -175,7 +175,7 @@ std::string countnote(const std::vector<std::string> &args, int planets) {
     for (std::size_t i = 1; i < args.size(); ++i) {
         words += (i > 1 ? " " : "") + args[i];
     }
-    if (args.size() <= 1 || (args.size() == 2 && words == std::to_string(planets))) {
+    if (args.size() <= 1 || (args.size() == 2 && planets > 0 && words == std::to_string(planets))) {
         return "";
     }
     constexpr std::size_t shown = 12;

@@ -85,7 +85,8 @@ struct windowstate {
     double stripuntil;      // the control strip shows until then
     int pointerx, pointery; // the pointer over the raster, or -1
     bool cursorhidden;      // in full screen with the strip away
-    bool next;              // the run was ended for the gallery\'s next entry
+    long long titlepace;    // the replay's pace the title names, or -1
+    bool next;              // the run was ended for the gallery's next entry
     bool shownbefore;       // a run before this one showed the window
 };
 
@@ -102,7 +103,9 @@ double seconds() {
 void settitle() {
     char pace[48];
     long long played = 0;
-    if (win.options.playedpace && win.options.playedpace(played)) {
+    const bool replaying = win.options.playedpace && win.options.playedpace(played);
+    win.titlepace = replaying ? played : -1;
+    if (replaying) {
         if (played > 0) {
             std::snprintf(pace, sizeof pace, "recorded pace %lld steps/s", played);
         } else {
@@ -156,7 +159,6 @@ std::vector<std::string> card() {
         helpcard({win.pace.pace, win.options.seed, win.options.again, win.options.planets,
                   getcwd(dir, sizeof dir) ? dir : "the current directory"});
     if (win.options.gallery) {
-        lines.push_back("");
         lines.push_back(" Gallery         " + win.options.entry.substr(0, 76 - 17));
         lines.push_back(nextline);
     }
@@ -227,6 +229,13 @@ void showcursor(bool shown) {
 const rasterpixels &presented(double now) {
     char progress[128];
     const bool replaying = win.options.progress && win.options.progress(progress, sizeof progress);
+    long long played = -1;
+    if (win.options.playedpace && !win.options.playedpace(played)) {
+        played = -1;
+    }
+    if (played != win.titlepace) { // a stretch recorded at another pace
+        settitle();
+    }
     if (!replaying && !win.hintgiven) {
         win.hintgiven = true;
         win.hintuntil = now + hinttime;
