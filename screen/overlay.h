@@ -7,6 +7,9 @@
 #include "screen/driver.h"
 #include "screen/font.h"
 
+#include <string>
+#include <vector>
+
 constexpr int overlaylinesmax = 4;
 
 // A button of the control strip along the bottom: a label in a frame, lit
@@ -20,9 +23,9 @@ constexpr int stripbuttonsmax = 10;
 constexpr int stripheight = glyphheight + 8; // its rows at the bottom of the picture
 
 struct overlayview {
-    bool marker;        // draw the probe marker
-    int probex, probey; // where the probe is (newesttrailpixel): may be off the raster
-    bool blink;         // the marker's second colour, for a steady blink
+    bool marker;                        // draw the probe marker
+    int probex, probey;                 // where the probe is (probepixel): may be off the raster
+    bool blink;                         // the marker's second colour, for a steady blink
     const char *lines[overlaylinesmax]; // along the bottom, top to bottom; UTF-8
     int linecount;
     const char *const *card; // the card's lines, UTF-8, or null
@@ -83,3 +86,9 @@ struct overlayextras {
 const rasterpixels &overlaid(const overlaystate &o, double now, const char *extra,
                              const char *const *card, int cardlines);
 const rasterpixels &overlaid(const overlaystate &o, double now, const overlayextras &extras);
+
+// The help card's lines on the keys, which every driver reads alike, and on
+// the wheel's pace (steps a second, 0 unpaced): the window's card and the
+// page's put their own lines around them. otherkeys ends the keypad's block
+// ("Every other key ends the run.").
+std::vector<std::string> helpcardkeys(const char *otherkeys, long long pace);

@@ -76,8 +76,11 @@ double outlineshown(const screenshot &shot, std::time_t clock, bool fill) {
         rasterpixel(s.planets.planetx[i], s.planets.planety[i], planetcolour);
     }
     const placement at(shot, fill);
+    // The bottom rows are the overlay's while the first hint and the
+    // control strip show there.
+    constexpr int overlaytop = screenheight - stripheight - 2 * (glyphheight + 2) - 4;
     int outline = 0, green = 0;
-    for (int y = 0; y < screenheight; ++y) {
+    for (int y = 0; y < overlaytop; ++y) {
         for (int x = 0; x < screenwidth; ++x) {
             if (display.pixel[y][x] == planetcolour) {
                 ++outline;

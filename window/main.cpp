@@ -2,9 +2,11 @@
 #include "files/finishstdout.h"
 #include "replay/player.h"
 #include "run/endsignal.h"
+#include "run/flyrun.h"
 #include "run/gallery.h"
 #include "run/pace.h"
 #include "run/runfiles.h"
+#include "run/screensaver.h"
 #include "screen/driver.h"
 #include "sim/planetcount.h"
 #include "window/optiontable.h"
@@ -31,9 +33,9 @@ bool readwhole(const char *text, long long min, long long max, long long &value)
 
 struct options {
     windowoptions window;
-    std::time_t clock;
-    bool clockgiven, pacegiven, help, version;
-    bool gallery;                           // --gallery: play its entries
+    std::time_t clock = 0;
+    bool clockgiven = false, pacegiven = false, help = false, version = false;
+    bool gallery = false;                   // --gallery: play its entries
     std::optional<std::string> galleryname; // the one to start with
     runfiles files; // its args: the program name, then what the options left
 };
@@ -240,13 +242,8 @@ int flyone(options &o) {
         o.window.playedpace = recordedpace;
     }
     o.window.again = flyagain(clock, o.files.args);
-    {
-        std::vector<const char *> words;
-        for (const std::string &arg : o.files.args) {
-            words.push_back(arg.c_str());
-        }
-        o.window.planets = readplanetcount(static_cast<int>(words.size()), words.data());
-    }
+    const std::vector<const char *> words = argvof(o.files.args);
+    o.window.planets = readplanetcount(static_cast<int>(words.size()), words.data());
     if (!o.files.replay) {
         o.window.countnote = countnote(o.files.args, o.window.planets);
     }
@@ -255,7 +252,7 @@ int flyone(options &o) {
     // then stay out.
     catchendsignals();
     std::string error;
-    if (!openwindow(error, o.window)) {
+    if (!openwindow(o.window, error)) {
         std::fprintf(stderr, "flyby: %s\n", error.c_str());
         return 1;
     }
@@ -264,8 +261,8 @@ int flyone(options &o) {
     // A replay plays at the pace it was recorded at, unless --pace says.
     const int status = runwithfiles(state, o.files, windowdriver(),
                                     o.pacegiven ? replaypace::live : replaypace::recorded);
-    if (const char *failure = windowfailure()) {
-        std::fprintf(stderr, "flyby: %s\n", failure);
+    if (!windowheld(error)) {
+        std::fprintf(stderr, "flyby: %s\n", error.c_str());
         return 1;
     }
     // A key without a command ends the run as it always did, but a user who
@@ -312,9 +309,13 @@ int opengallery(const options &o, gallery &g, std::size_t &at) {
 } // namespace
 
 int main(int argc, char **argv) {
+    if (screensaverasked(argc, argv)) {
+        return runscreensaver(argc, argv); // a program of its own, as XScreenSaver runs it
+    }
     // Static: the replay read, for the run, and the outputs, removed at any
     // exit before they are put in place.
-    static options o{{}, std::time(nullptr), false, false, false, false, false, {}, {}};
+    static options o;
+    o.clock = std::time(nullptr);
     std::string error;
     if (!parse(argc, argv, o, error)) {
         std::fprintf(stderr, "flyby: %s (see flyby --help)\n", error.c_str());

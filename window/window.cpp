@@ -754,7 +754,7 @@ int startscale() {
 
 } // namespace
 
-bool openwindow(std::string &error, const windowoptions &options) {
+bool openwindow(const windowoptions &options, std::string &error) {
     win.options = options;
     win.pace = startpace(0, options.pace); // for the title
     if (win.window) {                      // left open by the run before
@@ -822,8 +822,12 @@ bool windownext() {
     return win.next && !closeasked() && !windowfault();
 }
 
-const char *windowfailure() {
-    return windowfault();
+bool windowheld(std::string &error) {
+    if (const char *fault = windowfault()) {
+        error = fault;
+        return false;
+    }
+    return true;
 }
 
 std::string windowendkey() {
