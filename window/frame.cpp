@@ -157,9 +157,9 @@ void drawmixed(SDL_Surface *target, const rasterpixels &pixel, int x0, int x1, i
     outputspan(frame.columns, screenwidth, x0, x1, left, right);
     outputspan(frame.rows, screenheight, y0, y1, top, bottom);
     auto *base = static_cast<std::uint8_t *>(target->pixels);
+    const std::ptrdiff_t pitch = target->pitch;
     for (int y = top; y < bottom; ++y) {
-        auto *out =
-            reinterpret_cast<std::uint32_t *>(base + (frame.top + y) * target->pitch) + frame.left;
+        auto *out = reinterpret_cast<std::uint32_t *>(base + (frame.top + y) * pitch) + frame.left;
         const sample &row = frame.rows[static_cast<std::size_t>(y)];
         for (int x = left; x < right; ++x) {
             out[x] = mix(pixel, frame.columns[static_cast<std::size_t>(x)], row);

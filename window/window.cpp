@@ -374,6 +374,7 @@ int cardlineunder() {
     }
     const std::vector<std::string> lines = card();
     std::vector<const char *> text;
+    text.reserve(lines.size());
     for (const std::string &line : lines) {
         text.push_back(line.c_str());
     }
