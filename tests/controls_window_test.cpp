@@ -2,10 +2,10 @@
 // control strip, full screen that fills any screen, the first hint, game
 // controllers, the replay's pace and the gallery.
 #include "screen/overlay.h"
-#include "screen/palette.h"
 #include "sim/planets.h"
 #include "sim/random.h"
 #include "slurp.h"
+#include "vgacolours.h"
 #include "xsession.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +39,7 @@ void pause(int ms) {
 }
 
 std::uint32_t rgbof(int index) {
-    const rgb &c = vgapalette[index];
-    return std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+    return standardvga[index];
 }
 
 bool inpalette(std::uint32_t colour) {
@@ -384,6 +383,7 @@ TEST_F(Controls, TheStripSavesThePicturePrintScreenSaves) {
             fs::remove(old);
         }
         const std::string record = (dir / "strip.replay").string();
+        fs::remove(record); // a recording never replaces a file
         launch({"--record", record, "--clock", "1000", "--pace", "20000", "4"});
         pause(300);
         showstrip();
