@@ -8,6 +8,7 @@
 #include "run/inputfile.h"
 #include "run/plannedsteps.h"
 #include "run/runfiles.h"
+#include "sim/flightstep.h"
 
 #include <cstdio>
 #include <string>
@@ -33,7 +34,8 @@ int main(int argc, char **argv) {
         return finishstdout("flyby-headless");
     }
     if (options.version) {
-        std::printf("flyby-headless %s\n", FLYBY_VERSION);
+        std::printf("flyby-headless %s\nflight step: %s (this build and processor: %s)\n",
+                    FLYBY_VERSION, steppathname(), steppathnames().c_str());
         return finishstdout("flyby-headless");
     }
 

@@ -4,6 +4,7 @@
 #include "sim/state.h"
 
 #include <cstdint>
+#include <string>
 
 enum class stepresult { plotted, escaped };
 
@@ -27,3 +28,14 @@ stepresult flightstep(simstate &s);
 // (the caller has counted the tests that find no key). On return count is
 // the number flown; escaped when the last of them escaped.
 stepresult flysteps(simstate &s, long long &count);
+
+// The way of working the step in use ("x87", "soft", "fused", "lanes"):
+// the fastest this build and processor have, unless FLYBY_STEP names
+// another of them when the first step is taken.
+const char *steppathname();
+// Those this build and processor have (or, usable false, this build), fastest
+// first, one space apart.
+std::string steppathnames(bool usable = true);
+// Takes the one named from here on; false, and no change, when this build
+// or processor has no such way.
+bool usesteppath(const char *name);

@@ -19,6 +19,24 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__FMA__)
+#include <immintrin.h>
+#endif
+#if defined(__ARM_FEATURE_FMA) && defined(__aarch64__)
+#include <arm_neon.h>
+#endif
+
+#include "sim/lane.h"
+
+// Where the processor multiplies and adds with one rounding (x86-64 code
+// built for FMA3, which the build compiles once more and takes where the
+// processor has it; every aarch64), a product's error is one instruction
+// and exact, not Dekker's split of both operands.
+#if defined(__FMA__) || (defined(__ARM_FEATURE_FMA) && defined(__aarch64__))
+#define FLYBY_FUSEDPRODUCTS
+#endif
+
+FLYBY_LANEBEGIN
 
 namespace fusedwork {
 
@@ -114,6 +132,21 @@ inline doubles high(doubles x) {
     return bitcast<doubles>(bitcast<wordpair>(x) & bothwords(~((std::uint64_t(1) << 27) - 1)));
 }
 
+#if defined(FLYBY_FUSEDPRODUCTS)
+// x*y - p for p = x*y rounded, in each half: exact, being a double, unless
+// it underflows (then within 2^-1075).
+inline doubles producterrors(doubles x, doubles y, doubles p) {
+#if defined(__FMA__)
+    return _mm_fmsub_pd(x, y, p);
+#else
+    return bitcast<doubles>(
+        vfmaq_f64(bitcast<float64x2_t>(-p), bitcast<float64x2_t>(x), bitcast<float64x2_t>(y)));
+#endif
+}
+inline double producterror(double x, double y, double p) {
+    return __builtin_fma(x, y, -p);
+}
+#else
 // x*y - p for p = x*y rounded, in each half, Dekker's way over the halves:
 // every partial product is exact but the last, and what rounds is below
 // 2^-75 |xy|.
@@ -121,6 +154,7 @@ inline doubles producterrors(doubles x, doubles y, doubles p) {
     const doubles xh = high(x), xl = x - xh, yh = high(y), yl = y - yh;
     return (((xh * yh - p) + xh * yl) + xl * yh) + xl * yl;
 }
+#endif
 
 // c - (q + r), with |r| within a place of q, in each half: the sum in two
 // doubles (Knuth's exact sum, then the error terms), as u + w.
@@ -274,10 +308,22 @@ inline bool shortdifference(double x, std::int16_t planet, double &result) {
 // The type's a^2 and b^2 are each within 2^-64 of their size, the sum it
 // rounds last within 2^-64 (1 + 2^-10) s of u + w: squaresumbound covers
 // that four times over. For doubles or for pairs.
+// With fused products pa and pb are the squares rounded and m the sum of
+// their exact errors, so u + w is within 2^-104 of the sum [fusedsquaresum].
 template <class real> inline real squaresumnear(real a, real b, real &w, real &s) {
+#if defined(FLYBY_FUSEDPRODUCTS)
+    const real pa = a * a, pb = b * b;
+    real m;
+    if constexpr (sizeof(real) == sizeof(double)) {
+        m = producterror(a, a, pa) + producterror(b, b, pb);
+    } else {
+        m = producterrors(a, a, pa) + producterrors(b, b, pb);
+    }
+#else
     const real ah = high(a), al = a - ah, bh = high(b), bl = b - bh;
     const real pa = ah * ah, pb = bh * bh;
     const real m = ((ah + ah) * al + (bh + bh) * bl) + (al * al + bl * bl);
+#endif
     s = pa + pb;
     const real back = s - pa;
     const real t = ((pa - (s - back)) + (pb - back)) + m;
@@ -390,9 +436,13 @@ namespace fusedwork {
 inline bool shortlessproducts(double ax, double ay, std::int16_t gm, double dx, double dy, double k,
                               doubles &result) {
     const double g = gm;
-    const double kh = high(k);
     const double p = g * k;
+#if defined(FLYBY_FUSEDPRODUCTS)
+    const double e = producterror(g, k, p);
+#else
+    const double kh = high(k);
     const double e = (g * kh - p) + g * (k - kh);
+#endif
     const doubles d = {dx, dy};
     const doubles q = d * both(p);
     const doubles r = producterrors(d, both(p), q) + d * both(e);
@@ -440,3 +490,5 @@ inline void softaddproducts(double vx, double vy, double ax, double ay, double d
     x = fusedwork::addproductslow(vx, ax, dt);
     y = fusedwork::addproductslow(vy, ay, dt);
 }
+
+FLYBY_LANEEND
