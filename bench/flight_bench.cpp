@@ -6,7 +6,7 @@
 #include "bench/medianrates.h"
 #include "bench/pairedratio.h"
 #include "bench/processor.h"
-#include "headless/keyscript.h"
+#include "script/keyscript.h"
 #include "sim/runloop.h"
 #include "yardsticks/chainfloor.h"
 

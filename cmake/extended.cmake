@@ -17,9 +17,8 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$" AND NOT EMSCRIPTEN)
   set(FLYBY_X86_64 ON)
 endif()
 
-# Built everywhere: on x87 processors the tests hold it against the hardware.
-add_library(flyby_softext STATIC ${CMAKE_SOURCE_DIR}/sim/softext.cpp ${CMAKE_SOURCE_DIR}/sim/softfused.cpp)
-target_include_directories(flyby_softext PUBLIC ${CMAKE_SOURCE_DIR})
+# flyby_softext (sim/CMakeLists.txt) is built everywhere: on x87 processors
+# the tests hold it against the hardware.
 if(FLYBY_SOFT_EXTENDED OR NOT FLYBY_HAVE_X87)
   message(STATUS "Extended intermediates: software")
   target_compile_definitions(flyby_sim PUBLIC FLYBY_SOFT_EXTENDED)

@@ -48,22 +48,30 @@ void startstate(simstate &s) {
     s.savetemp[0] = 'A'; // the rest is zero: "A"
 }
 
-} // namespace
-
 // The outline colour never shows (every planet outline sets its own), but
 // drawing it keeps the random sequence of every launch.
-void restatlaunch(simstate &s) {
+int restat(simstate &s) {
     s.x = s.startx;
     s.y = s.starty;
     s.vx = s.vy = s.ax = s.ay = 0;
-    setcolor(randbelow(s, 15) + 1);
+    return randbelow(s, 15) + 1;
 }
 
-void newlaunch(simstate &s) {
+} // namespace
+
+void restatlaunch(simstate &s) {
+    setcolor(restat(s));
+}
+
+int launchprobe(simstate &s) {
     s.dt = 0.25;
     s.startx = static_cast<std::int16_t>(randbelow(s, 640) + 1);
     s.starty = static_cast<std::int16_t>(randbelow(s, 480) + 1);
-    restatlaunch(s);
+    return restat(s);
+}
+
+void newlaunch(simstate &s) {
+    setcolor(launchprobe(s));
 }
 
 int runflyby(simstate &s, int argc, const char *const *argv, const screendriver *driver,

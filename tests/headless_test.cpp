@@ -1,9 +1,10 @@
 // flyby-headless as a user runs it: options, exit status, trace and PNG.
-#include "headless/options.h"
+#include "headlessrun.h"
 #include "pngread.h"
 #include "processlimits.h"
 #include "scratchdir.h"
 #include "screen/palette.h"
+#include "script/options.h"
 #include "slurp.h"
 
 #include <gtest/gtest.h>
@@ -31,25 +32,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct commandresult {
-    int status;
-    std::string err;
-};
-
-// The shell commands in before run first, in the same shell.
-commandresult runheadless(const std::string &arguments, const fs::path &dir,
-                          const std::string &before = "",
-                          const std::string &program = FLYBY_HEADLESS) {
-    const fs::path errfile = dir / "stderr.txt";
-    const std::string command = "cd '" + dir.string() + "' && " + before + " '" + program + "' " +
-                                arguments + " 2> '" + errfile.string() + "'";
-    const int raw = std::system(command.c_str());
-    std::ifstream err(errfile);
-    std::stringstream text;
-    text << err.rdbuf();
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
-}
 
 // flyby-headless where any user can run it: a copy in dir/programs, since
 // the build tree may lie in a directory only its owner can enter. Where an

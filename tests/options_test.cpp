@@ -1,7 +1,7 @@
 // Each program's option table against the program and its man page: every
 // row is taken by the parser, shown by --help and entered in the page, and
 // the page reads without a warning.
-#include "headless/optiontable.h"
+#include "script/optiontable.h"
 #include "slurp.h"
 #include "window/optiontable.h"
 
@@ -107,7 +107,8 @@ TEST(OptionTable, TheParserTakesEveryOption) {
             const commandresult taken = run(option + value + " --help");
             EXPECT_EQ(taken.status, 0) << option << ": " << taken.out;
             EXPECT_EQ(taken.out, help.out) << option;
-            if (!r.arg.empty()) {
+            // A value in brackets may be left off (--gallery lists).
+            if (!r.arg.empty() && r.arg.front() != '[') {
                 const commandresult bare = run(option);
                 EXPECT_EQ(bare.status, 2) << option << ": " << bare.out;
                 EXPECT_NE(bare.out.find(std::string(r.name) + " needs a"), std::string::npos)

@@ -155,6 +155,7 @@ bool filltrace(std::FILE *file, std::string & /*error*/) {
     settrace(file);
     static simstate s;
     const char *argv[] = {"flyby", "3"};
+    installscenariokeys();
     runflyby(s, 2, argv, scripteddriver(script), 1000);
     settrace(nullptr);
     return true;

@@ -1,7 +1,7 @@
 // Build-time writer of a man page: the page's source with its @OPTIONS@ line
 // replaced by an entry for each row of the program's option table.
 //   manoptions flyby|flyby-headless PAGE.6.in PAGE.6
-#include "headless/optiontable.h"
+#include "script/optiontable.h"
 #include "window/optiontable.h"
 
 #include <algorithm>

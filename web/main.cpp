@@ -1,10 +1,10 @@
 // flyby in a web page: the page's parameters read as flyby-headless's
 // command line (--clock, --keys, --replay, --record, the planet count) after
 // the window's --pace, and the run on the page's driver.
-#include "headless/keyscript.h"
 #include "replay/player.h"
 #include "replay/recorder.h"
 #include "run/flyrun.h"
+#include "script/keyscript.h"
 #include "sim/state.h"
 #include "web/pageargs.h"
 #include "web/webscreen.h"

@@ -7,13 +7,13 @@
 // room, so a burst longer than the buffer loses none.
 #include "web/webscreen.h"
 
-#include "headless/keypack.h"
-#include "headless/keyscript.h"
 #include "run/pace.h"
 #include "screen/doskeys.h"
 #include "screen/driver.h"
 #include "screen/overlay.h"
 #include "screen/palette.h"
+#include "script/keypack.h"
+#include "script/keyscript.h"
 #include "web/webkeys.h"
 
 #include <emscripten.h>

@@ -1,10 +1,11 @@
 // The command line of flyby-headless:
 //   flyby-headless [--clock SECONDS] [--keys SCRIPT | --keys-file FILE]
 //                  [--replay FILE] [--record FILE] [--png FILE] [--trace FILE]
-//                  [--gif FILE [--frame-steps N | --by-time] [--frame-ms M]] [--] [ARG ...]
+//                  [--gif FILE [--frame-steps N | --by-time] [--frame-ms M]]
+//                  [--gallery [NAME]] [--] [ARG ...]
 #pragma once
 
-#include "headless/optiontable.h" // headlessusage, headlesshelp
+#include "script/optiontable.h" // headlessusage, headlesshelp
 
 #include <optional>
 #include <string>
@@ -19,9 +20,11 @@ struct headlessoptions {
     std::optional<std::string> replay; // a recorded run, played before the key script
     std::optional<std::string> record;
     std::optional<std::string> gif;
-    long long framesteps = 20000;  // flight steps between two frames of the GIF
-    long long framems = 40;        // how long each frame shows
-    bool bytime = false;           // frames by the replay's clock, not by steps
+    long long framesteps = 20000; // flight steps between two frames of the GIF
+    long long framems = 40;       // how long each frame shows
+    bool bytime = false;          // frames by the replay's clock, not by steps
+    bool gallery = false;         // --gallery: list the entries, or play galleryname
+    std::optional<std::string> galleryname;
     std::vector<std::string> args; // the program's own arguments
     bool help = false;
     bool version = false;

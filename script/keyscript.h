@@ -3,7 +3,7 @@
 //   key:C        a key with code C (0..255) is waiting
 //   text:STRING  the codes of STRING, then Enter
 //   pack:DATA    steps and keys packed, as the page's links give them
-//                (headless/keypack.h)
+//                (script/keypack.h)
 // When the script is used up, a key test finds Escape (27) and a line read
 // ends as if Enter came.
 #pragma once

@@ -1,10 +1,10 @@
 // The scripted keyboard: key scripts read into a compact form, and played
 // into the key buffer a token at a time.
-#include "headless/keyscript.h"
+#include "script/keyscript.h"
 
 #include "files/packednumber.h"
-#include "headless/keypack.h"
 #include "screen/driver.h"
+#include "script/keypack.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,5 +1,5 @@
 // flyby-headless's command line, read by walking its option table.
-#include "headless/options.h"
+#include "script/options.h"
 
 #include <charconv>
 #include <cstring>
@@ -65,6 +65,12 @@ bool take(const option<headlessopt> &row, const char *value, headlessoptions &op
     case headlessopt::bytime:
         options.bytime = true;
         return true;
+    case headlessopt::gallery:
+        options.gallery = true;
+        if (*value) {
+            options.galleryname = value;
+        }
+        return true;
     case headlessopt::help:
         options.help = true;
         return true;
@@ -97,7 +103,12 @@ bool parseheadless(int argc, const char *const *argv, headlessoptions &options,
             continue;
         }
         const char *value = "";
-        if (!row->arg.empty()) {
+        if (row->id == headlessopt::gallery) {
+            // The name is optional; no name starts with '-'.
+            if (i + 1 < argc && argv[i + 1][0] != '-' && argv[i + 1][0] != '\0') {
+                value = argv[++i];
+            }
+        } else if (!row->arg.empty()) {
             if (i + 1 == argc) {
                 error = word + " needs a value";
                 return false;
@@ -112,12 +123,27 @@ bool parseheadless(int argc, const char *const *argv, headlessoptions &options,
         error = "--keys and --keys-file exclude each other";
         return false;
     }
+    if (options.gallery && options.replay) {
+        error = "--gallery and --replay exclude each other";
+        return false;
+    }
+    if (options.galleryname && (options.clock || !options.args.empty())) {
+        error = "--gallery takes its clock and arguments from the entry";
+        return false;
+    }
     if (options.replay && (options.clock || !options.args.empty())) {
         error = "--replay takes its clock and arguments from the recording";
         return false;
     }
     // --help and --version answer before anything runs, so they still do.
-    if (options.bytime && (!options.replay || !options.gif) && !options.help && !options.version) {
+    if (options.gallery && !options.galleryname &&
+        (options.png || options.trace || options.gif || options.record || options.keys ||
+         options.keysfile || options.clock || !options.args.empty())) {
+        error = "--gallery without a name lists the entries: name one to play it";
+        return false;
+    }
+    if (options.bytime && (!(options.replay || options.galleryname) || !options.gif) &&
+        !options.help && !options.version) {
         error = "--by-time frames a --gif by a --replay's clock: it needs both";
         return false;
     }

@@ -2,7 +2,7 @@
 // from it and tools/manoptions writes it into the man page's OPTIONS section.
 #pragma once
 
-#include "run/option.h"
+#include "script/option.h"
 
 enum class headlessopt {
     clock,
@@ -16,6 +16,7 @@ enum class headlessopt {
     framesteps,
     framems,
     bytime,
+    gallery,
     help,
     version,
     operands
@@ -162,6 +163,38 @@ there) no frames are taken but the last one, when the run ends. It needs
 and
 .BR \-\-gif ;
 without them it is a usage error with status 2.)"},
+    {headlessopt::gallery, "--gallery", "", "[NAME]",
+     "lists the gallery's entries; with NAME, plays that entry\n"
+     "as --replay plays a file (every output option applies)",
+     R"(without
+.IR NAME ,
+lists the gallery's entries, one a line: the name, then the caption. With
+.IR NAME ,
+plays that entry, a replay file that ships with flyby, as
+.B \-\-replay
+plays a file: every output option
+.RB ( \-\-png ,
+.BR \-\-gif ,
+.BR \-\-trace ,
+.BR \-\-record ,
+\&...) applies, and it takes no
+.BR \-\-replay ,
+no
+.B \-\-clock
+and no
+.IR ARG .
+A name the gallery does not hold is a usage error (status 2) that names
+the closest ones. The gallery is the folder named by the environment variable
+.B FLYBY_GALLERY
+when it is set; else
+.I gallery
+beside the program (as a build tree has it), then
+.I ../share/games/flyby/gallery
+from the program's folder, then
+.IR /usr/share/games/flyby/gallery .
+Where none holds a
+.IR gallery.txt ,
+the message says where it looked, with status 1.)"},
     {headlessopt::help, "--help", "-h", "", "show this help and exit",
      "prints a usage summary and exits."},
     {headlessopt::version, "--version", "", "", "show the version and exit",
@@ -188,7 +221,7 @@ inline constexpr char headlessusage[] =
     "usage: flyby-headless [--clock SECONDS] [--keys SCRIPT | --keys-file FILE] [--replay FILE] "
     "[--record FILE] [--png FILE] [--trace FILE] [--gif FILE [--frame-steps N | --by-time] "
     "[--frame-ms M]] "
-    "[--] [ARG ...]";
+    "[--gallery [NAME]] [--] [ARG ...]";
 
 inline constexpr char headlesshelphead[] =
     "Runs flyby against a scripted keyboard and an in-memory 640x480 raster.\n"
