@@ -60,6 +60,7 @@ endif()
 # stays baseline x86-64.
 if(FLYBY_X86_64)
   flyby_steppath(fused ON -mfma)
+  flyby_steppath(lanes ON -mavx2 -mfma)
 endif()
 set(FLYBY_STEP_PATHS ${FLYBY_STEP_PATHS} CACHE INTERNAL "The ways of working the flight step built")
 list(JOIN FLYBY_STEP_PATHS " " paths)

@@ -82,30 +82,43 @@ inline bool escapes(double square) {
 // their inverse cubes: the root, products and division of one planet are
 // a long chain of some 130 instructions, which the processor's window holds
 // only one or two of, and two in one stretch of code keep it busy.
+// With 256-bit vectors, four planets side by side.
 inline bool pulls(const planettable &p, double (&dx)[planetcapacity], double (&dy)[planetcapacity],
                   double &ax, double &ay) {
-    static_assert(planetcapacity % 2 == 0, "an odd count's partner needs a slot of its own");
+    static_assert(planetcapacity % lanes == 0, "the last planets' partners need slots of their own");
     const int count = p.planetcount;
     double k[planetcapacity];
     bool escaped = false;
-    if (count > 0 && count % 2 != 0) { // a partner for the last: neither hit nor far
-        dx[count] = proximitystart;
-        dy[count] = proximitystart;
+    for (int i = count; i > 0 && i % lanes != 0; ++i) { // partners: neither hit nor far
+        dx[i] = proximitystart;
+        dy[i] = proximitystart;
     }
     // The sums in locals: through the references the compiler must store and
     // load them again each planet (they might be the offsets), and the
     // store's forwarding would sit on the one serial chain of the step.
     double sx = ax, sy = ay;
-    for (int i = 0; i < count; i += 2) {
-        double square[2];
+    for (int i = 0; i < count; i += lanes) {
+        double square[lanes];
         squaresums(dx + i, dy + i, square);
-        escaped |= escapes(square[0]);
-        escaped |= escapes(square[1]);
+        for (const double planet : square) {
+            escaped |= escapes(planet);
+        }
         inversecubes(square, k + i);
     }
+#if defined(FLYBY_QUADLANES)
+    // Every slot it reads up to the next multiple of four has been written
+    // above (the partners' offsets, the four inverse cubes of each group),
+    // which the compiler cannot follow; zeroing the arrays to quiet it cost
+    // three string stores a step.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+    softlessproductsall<planetcapacity>(sx, sy, p.planetgm, dx, dy, k, count);
+#pragma GCC diagnostic pop
+#else
     for (int i = 0; i < count; ++i) {
         lessproducts(sx, sy, p.planetgm[i], dx[i], dy[i], k[i]);
     }
+#endif
     ax = sx;
     ay = sy;
     return escaped;
