@@ -3,9 +3,9 @@
 // is none, the first of them), the same flights in one run, and each ratio
 // as the median of interleaved pairs.
 #include "bench/bareflightrate.h"
+#include "bench/benchmain.h"
 #include "bench/medianrates.h"
 #include "bench/pairedratio.h"
-#include "bench/processor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,45 +37,38 @@ void path(benchmark::State &bench, const std::string &name) {
 } // namespace
 
 int main(int argc, char **argv) {
-    printprocessor(stdout);
     const std::vector<std::string> names = pathnames();
     for (const std::string &name : names) {
         benchmark::RegisterBenchmark(name.c_str(), path, name)->Apply([](auto *bench) {
             planetcounts(bench, {5, 20});
         });
     }
-    std::vector<char *> storage;
-    interleaved(argc, argv, storage);
-    benchmark::Initialize(&argc, argv);
-    ratereporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     const std::string base = steppathnames().find("x87") != std::string::npos ? "x87" : names[0];
-    std::printf(
-        "Medians of paired ratios against %s (runs taking turns, each pair's ratio kept):\n",
-        base.c_str());
-    for (const int planets : {5, 20}) {
-        for (const std::string &name : names) {
-            if (name == base || reporter.rate.count(name + "/" + std::to_string(planets)) == 0) {
-                continue; // the base itself, or filtered out on the command line
+    return benchmarkmain(argc, argv, [&](ratereporter &reporter) {
+        std::printf("against %s:\n", base.c_str());
+        for (const int planets : {5, 20}) {
+            for (const std::string &name : names) {
+                if (name == base ||
+                    reporter.rate.count(name + "/" + std::to_string(planets)) == 0) {
+                    continue; // the base itself, or filtered out on the command line
+                }
+                static simstate a, b;
+                startbareflight(a, planets, seed);
+                startbareflight(b, planets, seed);
+                const pairedratio r = pairup(
+                    [&] {
+                        usesteppath(base.c_str());
+                        benchmark::DoNotOptimize(bareflight<advanceprobe>(a, stepsperrun));
+                    },
+                    [&] {
+                        usesteppath(name.c_str());
+                        benchmark::DoNotOptimize(bareflight<advanceprobe>(b, stepsperrun));
+                    },
+                    stepsperrun);
+                std::printf("%2d planets: %s %.2f M steps/s, %s %.2f M steps/s, %s/%s %s\n",
+                            planets, base.c_str(), r.ratea / 1e6, name.c_str(), r.rateb / 1e6,
+                            name.c_str(), base.c_str(), describe(r).c_str());
             }
-            static simstate a, b;
-            startbareflight(a, planets, seed);
-            startbareflight(b, planets, seed);
-            const pairedratio r = pairup(
-                [&] {
-                    usesteppath(base.c_str());
-                    benchmark::DoNotOptimize(bareflight<advanceprobe>(a, stepsperrun));
-                },
-                [&] {
-                    usesteppath(name.c_str());
-                    benchmark::DoNotOptimize(bareflight<advanceprobe>(b, stepsperrun));
-                },
-                stepsperrun);
-            std::printf("%2d planets: %s %.2f M steps/s, %s %.2f M steps/s, %s/%s %s\n", planets,
-                        base.c_str(), r.ratea / 1e6, name.c_str(), r.rateb / 1e6, name.c_str(),
-                        base.c_str(), describe(r).c_str());
         }
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }

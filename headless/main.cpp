@@ -9,6 +9,7 @@
 #include "run/runfiles.h"
 #include "script/keyscript.h"
 #include "script/options.h"
+#include "search/search.h"
 #include "sim/flightstep.h"
 
 #include <cstdio>
@@ -55,6 +56,31 @@ int opengallery(headlessoptions &options) {
     return 0;
 }
 
+// --search: the job from the options, flown.
+int search(const headlessoptions &options) {
+    searchjob job;
+    std::string error;
+    if (!readplanetcounts(options.args, job.planets, error)) {
+        std::fprintf(stderr, "flyby-headless: %s (%s)\n", error.c_str(), headlessusage);
+        return 2;
+    }
+    job.from = *options.clocksfrom;
+    job.to = *options.clocksto;
+    job.shard = options.shard;
+    job.shards = options.shards;
+    job.top = options.top.value_or(20);
+    job.jobs = options.jobs;
+    job.keys = options.keys.value_or("steps:" + std::to_string(options.steps.value_or(200000)));
+    if (options.keysfile && !readkeysfile(*options.keysfile, job.keys, error)) {
+        return fail(*options.keysfile, error);
+    }
+    if (!parsekeyscript(job.keys, job.script, error) || !searchablescript(job.script, error)) {
+        std::fprintf(stderr, "flyby-headless: %s\n", error.c_str());
+        return 2;
+    }
+    return runsearch(job);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -74,6 +100,9 @@ int main(int argc, char **argv) {
         return finishstdout("flyby-headless");
     }
 
+    if (options.search) {
+        return search(options);
+    }
     if (options.gallery) {
         if (const int status = opengallery(options); status != 0 || !options.galleryname) {
             return status;

@@ -23,6 +23,22 @@ bool readcount(const std::string &word, const char *text, long long low, long lo
     return true;
 }
 
+// "A-B" (or "A") as two whole numbers from low to high, a <= b.
+bool readpair(const std::string &word, const char *text, char between, long long low,
+              long long high, long long &a, long long &b, std::string &error) {
+    const std::string whole(text);
+    const std::size_t at = whole.find(between);
+    const std::string first = whole.substr(0, at);
+    const std::string second = at == std::string::npos ? first : whole.substr(at + 1);
+    if (!readclock(first.c_str(), a) || !readclock(second.c_str(), b) || a < low || b > high ||
+        a > b) {
+        error = word + " takes FROM" + between + "TO, whole numbers from " + std::to_string(low) +
+                " to " + std::to_string(high) + " in order, not '" + text + "'";
+        return false;
+    }
+    return true;
+}
+
 // The value of the option in row, where options keeps it.
 bool take(const option<headlessopt> &row, const char *value, headlessoptions &options,
           std::string &error) {
@@ -71,6 +87,38 @@ bool take(const option<headlessopt> &row, const char *value, headlessoptions &op
             options.galleryname = value;
         }
         return true;
+    case headlessopt::search:
+        options.search = true;
+        return true;
+    case headlessopt::clocks: {
+        long long from = 0, to = 0;
+        if (!readpair(word, value, '-', 0, 1LL << 40, from, to, error)) {
+            return false;
+        }
+        options.clocksfrom = from;
+        options.clocksto = to;
+        return true;
+    }
+    case headlessopt::jobs:
+        return readcount(word, value, 1, 1024, options.jobs, error);
+    case headlessopt::top:
+        return readcount(word, value, 1, 10000000, options.top.emplace(), error);
+    case headlessopt::steps:
+        return readcount(word, value, 1, 1LL << 40, options.steps.emplace(), error);
+    case headlessopt::shard: {
+        long long shard = 0, shards = 0;
+        const std::string text(value);
+        const std::size_t slash = text.find('/');
+        if (slash == std::string::npos || !readclock(text.substr(0, slash).c_str(), shard) ||
+            !readclock(text.substr(slash + 1).c_str(), shards) || shards < 1 || shards > 1000000 ||
+            shard < 1 || shard > shards) {
+            error = "--shard takes I/N, 1 <= I <= N <= 1000000, not '" + text + "'";
+            return false;
+        }
+        options.shard = shard;
+        options.shards = shards;
+        return true;
+    }
     case headlessopt::help:
         options.help = true;
         return true;
@@ -79,6 +127,37 @@ bool take(const option<headlessopt> &row, const char *value, headlessoptions &op
         return true;
     case headlessopt::operands:
         return true; // never matched
+    }
+    return true;
+}
+
+// The search's options go with --search alone, and it with no single run's.
+bool searchfits(const headlessoptions &options, std::string &error) {
+    if (options.help || options.version) {
+        return true; // they answer before anything runs
+    }
+    const bool searchonly = options.clocksfrom || options.jobs != 0 || options.top ||
+                            options.steps || options.shards != 1;
+    if (!options.search) {
+        if (searchonly) {
+            error = "--clocks, --jobs, --top, --steps and --shard go with --search";
+            return false;
+        }
+        return true;
+    }
+    if (options.replay || options.record || options.png || options.trace || options.gif ||
+        options.clock || options.gallery) {
+        error = "--search flies many runs: it takes no --replay, --record, --png, --trace, "
+                "--gif, --clock or --gallery";
+        return false;
+    }
+    if (options.steps && (options.keys || options.keysfile)) {
+        error = "--steps and --keys exclude each other: the script says how far a run flies";
+        return false;
+    }
+    if (!options.clocksfrom) {
+        error = "--search needs --clocks FROM-TO";
+        return false;
     }
     return true;
 }
@@ -121,6 +200,9 @@ bool parseheadless(int argc, const char *const *argv, headlessoptions &options,
     }
     if (options.keys && options.keysfile) {
         error = "--keys and --keys-file exclude each other";
+        return false;
+    }
+    if (!searchfits(options, error)) {
         return false;
     }
     if (options.gallery && options.replay) {

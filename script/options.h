@@ -3,6 +3,8 @@
 //                  [--replay FILE] [--record FILE] [--png FILE] [--trace FILE]
 //                  [--gif FILE [--frame-steps N | --by-time] [--frame-ms M]]
 //                  [--gallery [NAME]] [--] [ARG ...]
+//   flyby-headless --search --clocks FROM-TO [--jobs J] [--top K]
+//                  [--steps S | --keys SCRIPT] [--shard I/N] [--] [N | FROM-TO ...]
 #pragma once
 
 #include "script/optiontable.h" // headlessusage, headlesshelp
@@ -25,6 +27,11 @@ struct headlessoptions {
     bool bytime = false;          // frames by the replay's clock, not by steps
     bool gallery = false;         // --gallery: list the entries, or play galleryname
     std::optional<std::string> galleryname;
+    bool search = false; // --search: many runs flown and ranked
+    std::optional<long long> clocksfrom, clocksto;
+    long long jobs = 0;                  // 0: one a processor
+    std::optional<long long> top, steps; // 20 rows and 200000 steps when not given
+    long long shard = 1, shards = 1;
     std::vector<std::string> args; // the program's own arguments
     bool help = false;
     bool version = false;

@@ -5,6 +5,7 @@ test_packages="libgtest-dev libbenchmark-dev"
 test_packages="$test_packages desktop-file-utils appstream" # the desktop entry and metainfo checks
 test_packages="$test_packages clang libclang-rt-14-dev" # the scenario loader's fuzz target
 test_packages="$test_packages groff-base" # the man pages read without a warning
+test_packages="$test_packages parallel" # a search split into parts by GNU parallel
 # The window: SDL2 builds flyby; an X server of its own, input and screenshot
 # tools, a window manager (full screen where one runs) and the X library test it.
 window_build_packages="libsdl2-dev librsvg2-bin" # rsvg-convert renders the icons

@@ -1,8 +1,11 @@
 // One step of the probe's flight.
 #pragma once
 
+#include "sim/lane.h"
+#include "sim/low16.h"
 #include "sim/state.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +17,16 @@ struct trailpixel {
 };
 
 constexpr double escapedistance = 2000.0;
+
+FLYBY_LANEBEGIN
+
+// The trail pixel's coordinate for a probe coordinate (finite): what a step
+// plots, and where a marker looks for the probe.
+inline std::int16_t pixelof(double v) {
+    return low16(std::ceil(v));
+}
+
+FLYBY_LANEEND
 
 // The arithmetic of a step: move, attract, update the velocity and choose
 // the trail pixel. No drawing. Escaped also covers a probe on a planet

@@ -229,8 +229,9 @@ inline int settledlanes(quads u, quads w, quads bound) {
     const wordquad bits = wordsof(u);
     const quads half = bitcast<quads>((bits & exponentmask) - (std::uint64_t(53) << 52));
     const quads fraction = bitcast<quads>((bits & fractionmask) | wordsof(one));
-    const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(fraction, one, _CMP_NEQ_UQ),
-                                     _mm256_cmp_pd(magnitudes(w) + bound, half * spare, _CMP_LT_OS));
+    const __m256d ok =
+        _mm256_and_pd(_mm256_cmp_pd(fraction, one, _CMP_NEQ_UQ),
+                      _mm256_cmp_pd(magnitudes(w) + bound, half * spare, _CMP_LT_OS));
     return _mm256_movemask_pd(ok);
 }
 inline bool allsettled(quads u, quads w, quads bound) {

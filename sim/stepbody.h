@@ -85,7 +85,8 @@ inline bool escapes(double square) {
 // With 256-bit vectors, four planets side by side.
 inline bool pulls(const planettable &p, double (&dx)[planetcapacity], double (&dy)[planetcapacity],
                   double &ax, double &ay) {
-    static_assert(planetcapacity % lanes == 0, "the last planets' partners need slots of their own");
+    static_assert(planetcapacity % lanes == 0,
+                  "the last planets' partners need slots of their own");
     const int count = p.planetcount;
     double k[planetcapacity];
     bool escaped = false;
@@ -191,8 +192,8 @@ inline stepresult attract(simstate &s, const planetdoubles &d, trailpixel &pixel
     pixel.colour = ddr < colourreach
                        ? (static_cast<int>(std::ceil(ddr)) + colourdivisor - 1) / colourdivisor
                        : randbelow(s, 15) + 1;
-    pixel.x = low16(std::ceil(x));
-    pixel.y = low16(std::ceil(y));
+    pixel.x = pixelof(x);
+    pixel.y = pixelof(y);
     return stepresult::plotted;
 }
 

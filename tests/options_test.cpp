@@ -102,7 +102,10 @@ TEST(OptionTable, TheParserTakesEveryOption) {
             if (r.name.empty()) {
                 continue;
             }
-            const std::string value = r.arg.empty() ? "" : " 1";
+            // A value of the row's form: a number, or a part of a whole (I/N).
+            const std::string value = r.arg.empty()                          ? ""
+                                      : r.arg.find('/') != std::string::npos ? " 1/1"
+                                                                             : " 1";
             const std::string option = std::string(p.binary) + " " + std::string(r.name);
             const commandresult taken = run(option + value + " --help");
             EXPECT_EQ(taken.status, 0) << option << ": " << taken.out;

@@ -2,6 +2,7 @@
 #include "files/finishstdout.h"
 #include "replay/player.h"
 #include "run/endsignal.h"
+#include "run/flyrun.h"
 #include "run/pace.h"
 #include "run/runfiles.h"
 #include "screen/driver.h"
@@ -29,8 +30,8 @@ bool readwhole(const char *text, long long min, long long max, long long &value)
 
 struct options {
     windowoptions window;
-    std::time_t clock;
-    bool clockgiven, pacegiven, help, version;
+    std::time_t clock = 0;
+    bool clockgiven = false, pacegiven = false, help = false, version = false;
     runfiles files; // its args: the program name, then what the options left
 };
 
@@ -166,7 +167,8 @@ bool replayline(char *line, std::size_t size) {
 int main(int argc, char **argv) {
     // Static: the replay read, for the run, and the outputs, removed at any
     // exit before they are put in place.
-    static options o{{}, std::time(nullptr), false, false, false, false, {}};
+    static options o;
+    o.clock = std::time(nullptr);
     std::string error;
     if (!parse(argc, argv, o, error)) {
         std::fprintf(stderr, "flyby: %s (see flyby --help)\n", error.c_str());
@@ -207,13 +209,8 @@ int main(int argc, char **argv) {
         o.window.progress = replayline;
     }
     o.window.again = flyagain(clock, o.files.args);
-    {
-        std::vector<const char *> words;
-        for (const std::string &arg : o.files.args) {
-            words.push_back(arg.c_str());
-        }
-        o.window.planets = readplanetcount(static_cast<int>(words.size()), words.data());
-    }
+    const std::vector<const char *> words = argvof(o.files.args);
+    o.window.planets = readplanetcount(static_cast<int>(words.size()), words.data());
     // After the outputs are open (a FIFO there waits for a reader, and a
     // signal must still end that wait), before SDL's own handlers, which
     // then stay out.
