@@ -37,14 +37,14 @@ bool hasavx2() {
 
 // The fastest first, as measured (docs/speed.md).
 const pathentry paths[] = {
-#if defined(FLYBY_STEP_LANES)
-    {&lanesstep, hasavx2},
-#endif
 #if defined(FLYBY_STEP_X87)
     {&x87step, always},
 #endif
 #if defined(FLYBY_STEP_FUSED)
     {&fusedstep, hasfma},
+#endif
+#if defined(FLYBY_STEP_LANES)
+    {&lanesstep, hasavx2},
 #endif
     {&softstep, always},
 };

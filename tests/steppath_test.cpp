@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -20,7 +21,9 @@ struct commandresult {
 
 commandresult run(const std::string &command) {
     commandresult result{-1, "", ""};
-    const std::string errfile = testing::TempDir() + "steppath.err";
+    // One of its own: ctest runs the tests of this file side by side.
+    const std::string errfile =
+        testing::TempDir() + "steppath." + std::to_string(getpid()) + ".err";
     if (std::FILE *pipe = popen((command + " 2>" + errfile).c_str(), "r")) {
         char buffer[4096];
         std::size_t got;
@@ -38,6 +41,7 @@ commandresult run(const std::string &command) {
         }
         std::fclose(f);
     }
+    std::remove(errfile.c_str());
     return result;
 }
 
