@@ -111,14 +111,7 @@ int main(int argc, char **argv) {
 
     runfiles files;
     files.program = "flyby-headless";
-    files.replay = options.replay;
-    files.record = options.record;
-    files.trace = options.trace;
-    files.png = options.png;
-    files.gif = options.gif;
-    files.framesteps = options.framesteps;
-    files.framems = options.framems;
-    files.bytime = options.bytime;
+    static_cast<runrequest &>(files) = options; // the run's part of the options, as parsed
     if (!checkrunnames(files, error)) {
         std::fprintf(stderr, "flyby-headless: %s (%s)\n", error.c_str(), headlessusage);
         return 2;

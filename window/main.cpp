@@ -5,6 +5,7 @@
 #include "run/flyrun.h"
 #include "run/pace.h"
 #include "run/runfiles.h"
+#include "run/screensaver.h"
 #include "screen/driver.h"
 #include "sim/planetcount.h"
 #include "window/optiontable.h"
@@ -165,6 +166,9 @@ bool replayline(char *line, std::size_t size) {
 } // namespace
 
 int main(int argc, char **argv) {
+    if (screensaverasked(argc, argv)) {
+        return runscreensaver(argc, argv); // a program of its own, as XScreenSaver runs it
+    }
     // Static: the replay read, for the run, and the outputs, removed at any
     // exit before they are put in place.
     static options o;
@@ -215,7 +219,7 @@ int main(int argc, char **argv) {
     // signal must still end that wait), before SDL's own handlers, which
     // then stay out.
     catchendsignals();
-    if (!openwindow(error, o.window)) {
+    if (!openwindow(o.window, error)) {
         std::fprintf(stderr, "flyby: %s\n", error.c_str());
         return 1;
     }
@@ -223,8 +227,8 @@ int main(int argc, char **argv) {
     // A replay plays at the pace it was recorded at, unless --pace says.
     const int status = runwithfiles(state, o.files, windowdriver(),
                                     o.pacegiven ? replaypace::live : replaypace::recorded);
-    if (const char *failure = windowfailure()) {
-        std::fprintf(stderr, "flyby: %s\n", failure);
+    if (!windowheld(error)) {
+        std::fprintf(stderr, "flyby: %s\n", error.c_str());
         return 1;
     }
     // A key without a command ends the run as it always did, but a user who
