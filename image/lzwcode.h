@@ -13,12 +13,12 @@
 // Codes at most 12 bits; pixels below 2^pixelbits.
 struct lzwcoder {
     static constexpr int pixelbits = 5;
-    static constexpr int symbols = 1 << pixelbits;
-    static constexpr int codes = 4096;
+    static constexpr unsigned symbols = 1u << pixelbits;
+    static constexpr unsigned codes = 4096;
     // The code for the string of code c followed by pixel p: next[c][p], 0
     // for none (no string's code is 0: the first strings' codes follow the
     // clear and end codes).
-    std::vector<std::uint16_t> next = std::vector<std::uint16_t>(codes * symbols);
+    std::vector<std::uint16_t> next = std::vector<std::uint16_t>(std::size_t{codes} * symbols);
     // The entries set since the table was last cleared, to clear only those.
     std::vector<std::uint32_t> used;
     // The codes of p, pp, ppp ... for each pixel p, from [1].

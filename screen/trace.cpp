@@ -119,7 +119,7 @@ void put(const char *bytes, std::size_t size) {
 constexpr struct digitpairs {
     char pair[200];
     constexpr digitpairs() : pair() {
-        for (int i = 0; i < 100; ++i) {
+        for (std::size_t i = 0; i < 100; ++i) {
             pair[2 * i] = static_cast<char>('0' + i / 10);
             pair[2 * i + 1] = static_cast<char>('0' + i % 10);
         }
@@ -142,11 +142,11 @@ char *putdecimal(char *out, int value) {
     for (char *at = end; magnitude >= 10; magnitude /= 100) {
         if (magnitude < 100) {
             at -= 2;
-            std::memcpy(at, &digits.pair[2 * magnitude], 2);
+            std::memcpy(at, &digits.pair[std::size_t{2} * magnitude], 2);
             return end;
         }
         at -= 2;
-        std::memcpy(at, &digits.pair[2 * (magnitude % 100)], 2);
+        std::memcpy(at, &digits.pair[std::size_t{2} * (magnitude % 100)], 2);
     }
     *out = static_cast<char>('0' + magnitude);
     return end;

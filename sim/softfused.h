@@ -636,7 +636,7 @@ inline void softlessproductsall(double &ax, double &ay, const std::int16_t *gm, 
         interleave(qx, qy, q + 2 * i);
         interleave(producterrors(x, p, qx) + x * e, producterrors(y, p, qy) + y * e, r + 2 * i);
         const wordquad field = (wordsof(kk) >> 52) & 0x7ffu;
-        constexpr auto least = static_cast<std::uint64_t>(1023 + leastkexponent);
+        constexpr std::uint64_t least = 1023 + leastkexponent;
         const auto large = (field - least < 0x800u - least) | ((wordsof(kk) << 1) == 0);
         small |= (~_mm256_movemask_pd(bitcast<__m256d>(large)) & 15) << i;
     }

@@ -111,10 +111,14 @@ inline bool pulls(const planettable &p, double (&dx)[planetcapacity], double (&d
     // above (the partners' offsets, the four inverse cubes of each group),
     // which the compiler cannot follow; zeroing the arrays to quiet it cost
     // three string stores a step.
+#if defined(__clang__)
+    softlessproductsall<planetcapacity>(sx, sy, p.planetgm, dx, dy, k, count);
+#else
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     softlessproductsall<planetcapacity>(sx, sy, p.planetgm, dx, dy, k, count);
 #pragma GCC diagnostic pop
+#endif
 #else
     for (int i = 0; i < count; ++i) {
         lessproducts(sx, sy, p.planetgm[i], dx[i], dy[i], k[i]);
