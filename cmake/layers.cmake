@@ -4,7 +4,10 @@
 # match wins, so a folder's main can see more than its driver); each allowed
 # entry is a folder or one header, and "*" allows anything. An include without
 # a folder is a file beside the includer (or one the build generates there).
-# HACKING.md's table of layers is checked against these rows by a test.
+# The rows run from the bottom up: each names only its own place and rows
+# before it, so that no two folders include each other (the check refuses a
+# table that does not). HACKING.md's table of layers is checked against
+# these rows, in the same order, by a test.
 set(flybylayers
     "screen: screen"
     "files: files"

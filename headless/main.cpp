@@ -112,6 +112,8 @@ int main(int argc, char **argv) {
     runfiles files;
     files.program = "flyby-headless";
     static_cast<runrequest &>(files) = options; // the run's part of the options, as parsed
+    files.keysfile = options.keysfile;
+    files.goeson = options.keys || options.keysfile;
     if (!checkrunnames(files, error)) {
         std::fprintf(stderr, "flyby-headless: %s (%s)\n", error.c_str(), headlessusage);
         return 2;

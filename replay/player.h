@@ -33,6 +33,10 @@ bool replaydiverged();
 // close): the replay plays up to it, not it, and the run goes on live.
 void holdreplayend();
 
+// The log stops before the recorded run ended (a recording cut by a kill):
+// the note that the keyboard is live says so.
+void replaycutshort();
+
 // The user changed the pace during a replay at the recorded pace: from now
 // on it plays at the live driver's.
 void followlivepace();

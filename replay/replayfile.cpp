@@ -284,6 +284,10 @@ bool readreplay(const std::string &text, replaylog &log, std::string &error) {
         ++r.lineno;
         const std::size_t end = text.find('\n', start);
         if (end == std::string::npos) {
+            if (clock && !log.events.empty()) {
+                log.cut = true;
+                break;
+            }
             return r.fail("the line is cut short (the file was truncated)");
         }
         const std::string line = text.substr(start, end - start);

@@ -1,11 +1,11 @@
 // flyby in a real window on a private X server: real key events, the picture
 // as the X server holds it, and every way a run ends.
 #include "screen/display.h"
-#include "screen/palette.h"
 #include "screen/raster.h"
 #include "sim/planets.h"
 #include "sim/random.h"
 #include "slurp.h"
+#include "vgacolours.h"
 #include "xsession.h"
 
 #include <X11/keysym.h>
@@ -33,8 +33,7 @@ constexpr const char *keyhint =
     "keypad steers, 5 stops, space relaunches, S saves, L loads, other keys quit";
 
 std::uint32_t rgbof(int index) {
-    const rgb &c = vgapalette[index];
-    return std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+    return standardvga[index];
 }
 
 // Where each raster pixel shows in a window of the screenshot's size.

@@ -34,16 +34,19 @@ in seconds instead of the time now, so that a flight can be flown again.)"},
      "record the run (keys, typed lines, loaded files) as a replay",
      R"(records the run as a replay file: the seeding second, the arguments, every key
 read with the flight steps before it, every typed line and the bytes of every
-loaded file. It is an output as the trace is: opened before the window opens,
-so that a name that cannot be written fails at once with one line, such as
+loaded file. It is made at its own name before the window opens, so that a
+name that cannot be written fails at once with one line, such as
 .B "flyby: DIR: Is a directory"
-or
-.B "flyby: FILE: Permission denied"
-for a file you could not write (status 1); written to a temporary name beside
-it as the run goes, and renamed over the name only once every output of the
-run is finished. A replaced file keeps its permissions; a symbolic link is
-written through and stays, and a device or a FIFO at the name is written in
-place.)"},
+(status 1), and it never replaces a file: a name that holds one is refused as
+.BR "flyby: FILE: already exists (a recording never replaces a file)\&" .
+A symbolic link is followed (a dangling one to the file it names) and stays;
+a device or a pipe at the name is written in place, and a FIFO that no
+process reads is refused rather than waited on. Each record is flushed as it
+is made and the file synced about once a second, so a run killed in any way
+(SIGKILL, a crash, the machine losing power) leaves the recording at its own
+name up to its last whole record, where no later run removes it;
+.B \-\-replay
+plays it to there and says that it was cut.)"},
     {flybyopt::replay, "--replay", "", "FILE",
      "replay a recorded run, then go on with the keyboard; takes\n"
      "no N and no --clock",
@@ -72,12 +75,16 @@ at once.)"},
      "write every display call, one a line, as flyby-headless does",
      R"(writes every display call, one a line, as
 .B flyby-headless \-\-trace
-does: written to a temporary name and renamed at the end, as the recording
-is.
-The replay and an output, or the record and the trace file, naming one file
-(under any spelling) is a usage error, such as
+does: written to a temporary name beside the file the name leads to and
+renamed over it at the end, once every output is finished.
+The replay and an output, or the record and the trace file, leading to one
+file is a usage error, such as
 .B "flyby: \-\-replay and \-\-trace name the same file"
-(status 2).)"},
+(status 2, nothing written), whatever the spelling: every name is followed as
+the system will follow it, through links (dangling ones too), chains of
+them, relative ones,
+.I /proc/self/fd/N
+and hard links.)"},
     {flybyopt::help, "--help", "-h", "", "show this help and exit",
      "prints a usage summary and exits, wherever it stands among the options."},
     {flybyopt::version, "--version", "", "", "show the version and exit",
