@@ -395,6 +395,16 @@ void followlivepace() {
     }
 }
 
+bool replayrate(double &stepsasecond) {
+    if (!player.log || !playing() || player.pace != replaypace::recorded) {
+        return false;
+    }
+    const replayevent &e = current();
+    const long long span = e.ms - player.lastms;
+    stepsasecond = span > 0 ? static_cast<double>(e.steps) * 1000 / static_cast<double>(span) : 0;
+    return true;
+}
+
 bool replayprogress(std::size_t &played, std::size_t &total) {
     if (!player.log || !playing()) {
         return false;

@@ -41,6 +41,11 @@ void replaycutshort();
 // on it plays at the live driver's.
 void followlivepace();
 
+// While the replay plays at the recorded pace: the pace the stretch up to
+// its next key was recorded at, in steps a second (0: no time passed, so
+// as fast as the machine goes). False at any other pace, and once played.
+bool replayrate(double &stepsasecond);
+
 // While the replay plays: its keys played so far and in all. False once
 // it has played.
 bool replayprogress(std::size_t &played, std::size_t &total);

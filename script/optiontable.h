@@ -34,8 +34,9 @@ inline constexpr option<headlessopt> headlesstable[] = {
      "the calendar time that seeds the random source (default: now)."},
     {headlessopt::keys, "--keys", "", "SCRIPT",
      "key script: steps:N (N flight steps with no key), key:C\n"
-     "(key code C, 0-255), text:STRING (STRING, then Enter);\n"
-     "when it is used up, Escape ends the run",
+     "(key code C, 0-255), text:STRING (STRING, then Enter),\n"
+     "pack:DATA (steps and keys packed, as the page's links give\n"
+     "them); when it is used up, Escape ends the run",
      R"(the key script, words separated by spaces:
 .BI steps: N
 flies

@@ -97,6 +97,7 @@ TEST_F(RecordedWindow, ReplaysHeadlessToTheSameTraceAndPicture) {
         xdotool(control);
         pause(100);
     }
+    xdotool("mousemove 0 0"); // off the window, and the control strip with it
     xdotool("key l");
     pause(200);
     xdotool("key l a i x BackSpace d Return");

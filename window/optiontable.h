@@ -4,7 +4,19 @@
 
 #include "script/option.h"
 
-enum class flybyopt { pace, fullscreen, scale, clock, record, replay, trace, help, version };
+enum class flybyopt {
+    pace,
+    fullscreen,
+    wholescale,
+    scale,
+    clock,
+    record,
+    replay,
+    trace,
+    gallery,
+    help,
+    version
+};
 
 // An option whose value is a FILE "needs a file" when it is missing, any
 // other "needs a value".
@@ -18,6 +30,12 @@ steps a second (default 10000), or with
 .B max
 as fast as the machine goes.)"},
     {flybyopt::fullscreen, "--fullscreen", "", "", "start full screen", "starts full screen."},
+    {flybyopt::wholescale, "--whole-scale", "", "",
+     "in full screen too, scale by whole factors only (smaller,\n"
+     "centred on black) instead of filling the screen",
+     R"(scales the picture in full screen by the largest whole factor that fits, centred
+on black, as in a window, instead of filling the screen's height (or width) with
+its shape kept.)"},
     {flybyopt::scale, "--scale", "", "N",
      "start with the picture N times its size (default 2 where\n"
      "the desktop has room, else 1)",
@@ -85,6 +103,28 @@ the system will follow it, through links (dangling ones too), chains of
 them, relative ones,
 .I /proc/self/fd/N
 and hard links.)"},
+    {flybyopt::gallery, "--gallery", "", "[NAME]",
+     "play the gallery's first entry (or NAME) as a replay, then\n"
+     "go on with the keyboard; the strip's Next plays the next",
+     R"(plays the gallery's first entry, or the entry called
+.IR NAME ,
+as
+.B \-\-replay
+plays a recording: at its recorded pace, with its name and caption over the
+picture, then live with the keyboard. The control strip's
+.B Next
+button, or a click on the help card's Next line, plays the next entry (after the
+last, the first). It takes no
+.IR N ,
+.BR \-\-clock ,
+.BR \-\-replay ,
+.B \-\-record
+or
+.BR \-\-trace ;
+a name the gallery does not hold is a usage error (status 2) naming the
+closest ones, and no gallery found says where it looked (status 1).
+.B "flyby-headless \-\-gallery"
+lists the entries.)"},
     {flybyopt::help, "--help", "-h", "", "show this help and exit",
      "prints a usage summary and exits, wherever it stands among the options."},
     {flybyopt::version, "--version", "", "", "show the version and exit",
@@ -101,9 +141,14 @@ inline constexpr char flybyhelphead[] =
     "file name and loads it. Every other key (arrows, Escape, F-keys and the rest)\n"
     "ends the run, with a line naming it and the seed (Escape quietly).\n"
     "The mouse wheel steps the pace through unpaced, 100000, 10000, 3000, 1000, 300\n"
-    "and 100 steps a second (slower to steer); Alt+Enter toggles full screen.\n"
+    "and 100 steps a second (slower to steer); Alt+Enter toggles full screen, which\n"
+    "the picture fills with its shape kept (--whole-scale: by whole factors only).\n"
     "Pause or the middle button pauses until the next key, which is not read;\n"
     "Scroll Lock turns the probe marker off and on; the right button shows help.\n"
+    "Moving the pointer shows a strip of buttons for the same: Save PNG, Pause,\n"
+    "Pace - and +, Marker, Help and Full screen.\n"
+    "A gamepad plays too: the d-pad or the left stick kicks the probe, A is 5 (stop),\n"
+    "B is space (relaunch), X is Enter, Start pauses and the shoulders set the pace.\n"
     "\n"
     "Print Screen writes the picture to flyby-YYYYMMDD-HHMMSS.png and is not a key.\n"
     "\n";
