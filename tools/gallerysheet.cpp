@@ -149,7 +149,9 @@ int main(int argc, char **argv) {
             return 1;
         }
         const picture thumb = thumbnail(full);
-        if (!writepicture(outdir + "/" + name + ".png", thumb)) {
+        std::string thumbpath = outdir;
+        thumbpath += "/" + name + ".png";
+        if (!writepicture(thumbpath, thumb)) {
             std::fprintf(stderr, "gallerysheet: cannot write %s/%s.png\n", outdir.c_str(),
                          name.c_str());
             return 1;
