@@ -10,6 +10,7 @@
 #include "script/keyscript.h"
 #include "script/options.h"
 #include "search/search.h"
+#include "sim/flightstep.h"
 
 #include <cstdio>
 #include <string>
@@ -94,7 +95,8 @@ int main(int argc, char **argv) {
         return finishstdout("flyby-headless");
     }
     if (options.version) {
-        std::printf("flyby-headless %s\n", FLYBY_VERSION);
+        std::printf("flyby-headless %s\nflight step: %s (this build and processor: %s)\n",
+                    FLYBY_VERSION, steppathname(), steppathnames().c_str());
         return finishstdout("flyby-headless");
     }
 
@@ -109,14 +111,9 @@ int main(int argc, char **argv) {
 
     runfiles files;
     files.program = "flyby-headless";
-    files.replay = options.replay;
-    files.record = options.record;
-    files.trace = options.trace;
-    files.png = options.png;
-    files.gif = options.gif;
-    files.framesteps = options.framesteps;
-    files.framems = options.framems;
-    files.bytime = options.bytime;
+    static_cast<runrequest &>(files) = options; // the run's part of the options, as parsed
+    files.keysfile = options.keysfile;
+    files.goeson = options.keys || options.keysfile;
     if (!checkrunnames(files, error)) {
         std::fprintf(stderr, "flyby-headless: %s (%s)\n", error.c_str(), headlessusage);
         return 2;
