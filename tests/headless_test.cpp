@@ -332,6 +332,48 @@ TEST_F(Headless, AFifoIsNeverWaitedOnAndADescriptorIsNeverCut) {
     EXPECT_EQ(slurp(dir / "log").rfind("kept\ninitgraph 9 2\n", 0), 0u) << slurp(dir / "log");
 }
 
+TEST_F(Headless, AKeyFilesBadBytesAreQuotedInItsMessage) {
+    // A NUL, bytes that are not UTF-8 and a terminal's escape sequence: the
+    // message stays one line of plain ASCII that shows them.
+    const struct {
+        std::string bytes, shown;
+    } cases[] = {
+        {std::string("key:5\0x", 7), "key:5\\x00x"},
+        {"text:caf\xe9 key:9x", "key:9x"}, // a text token takes any bytes
+        {"key:\xff\xfe", "key:\\xff\\xfe"},
+        {"\x1b[31mred", "\\x1b[31mred"},
+        {"back\\slash", "back\\\\slash"},
+    };
+    for (const auto &c : cases) {
+        std::ofstream(dir / "keys", std::ios::binary) << c.bytes;
+        const commandresult run = runheadless("--clock 1 --keys-file keys", dir);
+        EXPECT_EQ(run.status, 2) << c.shown;
+        EXPECT_EQ(run.err, "flyby-headless: bad key script token '" + c.shown +
+                               "' (use steps:N, key:C, text:STRING or pack:DATA)\n")
+            << c.shown;
+    }
+}
+
+// One text token of 20 million characters, typed into the load prompt: it
+// plays through the key buffer in one pass (a player that copied the token
+// each time the buffer drains took minutes on it, past the suite's limit).
+TEST_F(Headless, ALongTextTokenPlaysInOnePass) {
+    std::ofstream(dir / "keys") << "steps:5 key:108 text:" << std::string(20000000, 'a')
+                                << " steps:5 key:113";
+    const commandresult run = runheadless("--clock 1 --keys-file keys --trace t -- -1", dir);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "flyby: cannot load: name longer than 159 characters\n");
+    // The prompt echoes the first 159, one a line; the run then flies on.
+    const std::string trace = slurp(dir / "t");
+    std::size_t echoed = 0;
+    for (std::size_t at = trace.find("\ntext a\n"); at != std::string::npos;
+         at = trace.find("\ntext a\n", at + 1)) {
+        ++echoed;
+    }
+    EXPECT_EQ(echoed, 159u);
+    EXPECT_NE(trace.find("closegraph\n"), std::string::npos);
+}
+
 TEST_F(Headless, KeysFileIsARegularFileOfAtMost64MiB) {
     ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
     { std::ofstream created(dir / "big"); }
