@@ -10,6 +10,7 @@
 #include "script/keyscript.h"
 #include "script/options.h"
 #include "search/search.h"
+#include "sim/flightstep.h"
 
 #include <cstdio>
 #include <string>
@@ -94,7 +95,8 @@ int main(int argc, char **argv) {
         return finishstdout("flyby-headless");
     }
     if (options.version) {
-        std::printf("flyby-headless %s\n", FLYBY_VERSION);
+        std::printf("flyby-headless %s\nflight step: %s (this build and processor: %s)\n",
+                    FLYBY_VERSION, steppathname(), steppathnames().c_str());
         return finishstdout("flyby-headless");
     }
 

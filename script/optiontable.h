@@ -305,7 +305,14 @@ for byte.)"},
     {headlessopt::help, "--help", "-h", "", "show this help and exit",
      "prints a usage summary and exits."},
     {headlessopt::version, "--version", "", "", "show the version and exit",
-     R"(prints the version and exits; like
+     R"(prints the version, and on a second line the way the flight step is
+worked here
+.RB ( "flight step: x87" ,
+.BR soft ,
+.B fused
+or
+.BR lanes ,
+with those this build and processor have), and exits; like
 .BR \-\-help ,
 it fails with status 1 and
 .B "flyby-headless: write error: REASON"

@@ -839,7 +839,7 @@ TEST(WindowlessRun, HelpAndVersionNeedNoDisplay) {
         {FLYBY_BINARY " --help 5", "Usage: flyby [OPTION...] [N]"},
         {FLYBY_BINARY " --pace max 5 --version", "flyby " FLYBY_VERSION "\n"},
         {FLYBY_BINARY " --version", "flyby " FLYBY_VERSION "\n"},
-        {FLYBY_HEADLESS " --version", "flyby-headless " FLYBY_VERSION "\n"},
+        {FLYBY_HEADLESS " --version", "flyby-headless " FLYBY_VERSION "\nflight step: "},
     };
     for (const auto &c : cases) {
         const std::string out = commandoutput(std::string(c.command) + "; echo status $?");
