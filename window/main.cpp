@@ -293,12 +293,7 @@ int opengallery(const options &o, gallery &g, std::size_t &at) {
     if (o.galleryname) {
         const galleryentry *entry = galleryentrynamed(g, *o.galleryname);
         if (!entry) {
-            std::string near;
-            for (const std::string &name : closestnames(g, *o.galleryname)) {
-                near += (near.empty() ? "" : ", ") + name;
-            }
-            std::fprintf(stderr, "flyby: the gallery has no entry %s; the closest: %s\n",
-                         o.galleryname->c_str(), near.c_str());
+            std::fprintf(stderr, "flyby: %s\n", noentry(g, *o.galleryname).c_str());
             return 2;
         }
         at = static_cast<std::size_t>(entry - g.entries.data());
