@@ -44,12 +44,7 @@ int opengallery(headlessoptions &options) {
     }
     const galleryentry *entry = galleryentrynamed(g, *options.galleryname);
     if (!entry) {
-        std::string near;
-        for (const std::string &name : closestnames(g, *options.galleryname)) {
-            near += (near.empty() ? "" : ", ") + name;
-        }
-        std::fprintf(stderr, "flyby-headless: the gallery has no entry %s; the closest: %s\n",
-                     options.galleryname->c_str(), near.c_str());
+        std::fprintf(stderr, "flyby-headless: %s\n", noentry(g, *options.galleryname).c_str());
         return 2;
     }
     options.replay = galleryfile(g, *entry);
