@@ -272,6 +272,24 @@ TEST_F(Search, AnInterruptPrintsTheBestSoFar) {
     EXPECT_LE(std::count(rows.begin(), rows.end(), '\n'), 5) << rows;
 }
 
+TEST_F(Search, OnATerminalAProgressLineCountsTheRuns) {
+    if (std::system("script --version > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "script(1) of util-linux, which gives the program a terminal, is missing";
+    }
+    const std::string command = "cd '" + dir.string() + "' && script -qec \"'" +
+                                std::string(FLYBY_HEADLESS) +
+                                "' --search --clocks 1-600 --steps 300 --top 3 -- 2\" /dev/null "
+                                "> terminal.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string shown = slurp(dir / "terminal.txt");
+    EXPECT_NE(shown.find("\rsearch: 600 of 600 runs, "), std::string::npos) << shown;
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 4) << shown; // the line, 3 rows
+    // Not on a terminal: no progress at all.
+    const commandresult quiet =
+        runheadless("--search --clocks 1-600 --steps 300 --top 3 -- 2 > table.txt", dir);
+    EXPECT_EQ(quiet.err, "");
+}
+
 TEST_F(Search, UsageErrors) {
     struct {
         std::string arguments;
