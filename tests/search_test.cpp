@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,7 +151,9 @@ TEST(SearchTable, RanksByScoreThenClockThenPlanets) {
     EXPECT_EQ(searchline(row(5, 41, 3), "steps:20000"),
               "      5     41  3       0      0      0  flyby-headless --clock 41 --keys "
               "steps:20000 --png 41-3.png -- 3");
-    EXPECT_NE(searchline(row(5, 41, 3), "steps:9 key:39").find("--keys 'steps:9 key:39'"),
+    EXPECT_NE(searchline(row(5, 41, 3), "steps:9 key:39").find(" --keys 'steps:9 key:39' "),
+              std::string::npos);
+    EXPECT_NE(searchline(row(5, 41, 3), "it's.keys", true).find(" --keys-file 'it'\\''s.keys' "),
               std::string::npos);
 }
 
@@ -221,6 +224,22 @@ TEST_F(Search, ItsCommandsFlyThePicturesItScored) {
         }
         EXPECT_EQ(shown, lit) << row;
     }
+}
+
+TEST_F(Search, AKeyFileSteersEveryRunAndItsCommandsNameIt) {
+    std::ofstream(dir / "steer.keys") << "steps:500\nkey:54\n  steps:700\n";
+    const std::string rows = table("--keys-file steer.keys --clocks 5-9 --top 1 -- 2");
+    ASSERT_NE(rows.find(" --keys-file steer.keys --png "), std::string::npos) << rows;
+    const std::string command = rows.substr(rows.find("flyby-headless ") + 15);
+    ASSERT_EQ(runheadless("--trace a.trace " + command.substr(0, command.size() - 1), dir).status,
+              0);
+    const std::string clock = command.substr(8, command.find(' ', 8) - 8);
+    ASSERT_EQ(runheadless("--clock " + clock +
+                              " --keys 'steps:500 key:54 steps:700' --trace b.trace -- 2",
+                          dir)
+                  .status,
+              0);
+    EXPECT_TRUE(slurp(dir / "a.trace") == slurp(dir / "b.trace"));
 }
 
 TEST_F(Search, ThreePartsMergeIntoTheWholeTable) {
