@@ -210,10 +210,10 @@ int runwithfiles(simstate &s, runfiles &files, const screendriver *live, replayp
     const screendriver *driver = live;
     if (files.replay) {
         driver = replaydriver(files.log, *files.replay, driver, pace, files.program);
-        // Where the window or a key script goes on, the replay plays up to
+        // Where a live driver or a key script goes on, the replay plays up to
         // the key or close that ended the recorded run, and the run goes on
         // from its last picture; otherwise the whole file plays.
-        if (files.goeson && !files.replaycut) {
+        if ((files.goeson || pace != replaypace::asfast) && !files.replaycut) {
             holdreplayend();
         }
         if (files.replaycut) {
