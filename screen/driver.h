@@ -66,11 +66,12 @@ void dropkeys();
 long long failedtests();
 
 // A replay serves the files of loads and saves itself instead of the disk.
-// Each returns false when it has nothing to serve, and the disk is used.
+// Each returns false when it has nothing to serve, and the disk is used;
+// else read or saved says how the served load or save went, error why not.
 struct fileserver {
     bool (*load)(const char *name, unsigned char *bytes, std::size_t capacity, std::size_t &size,
-                 int &error, bool &read);
-    bool (*save)(const char *name, int &error, bool &saved);
+                 bool &read, int &error);
+    bool (*save)(const char *name, bool &saved, int &error);
 };
 void servefiles(const fileserver *server);
 
@@ -82,10 +83,10 @@ bool runclosed();
 // The picture as it stands.
 const rasterpixels &raster();
 
-// Where the newest trail pixel was plotted (which may be off the raster):
-// the probe, for a marker drawn over the picture. False when none has been
-// since the screen was last cleared. Planet centres do not count.
-bool newesttrailpixel(int &x, int &y);
+// The probe's trail pixel (which may be off the raster), for a marker drawn
+// over the picture, as the run says (showprobe). False before the run says,
+// and from a clear of the screen until the flight has taken a step since.
+bool probepixel(int &x, int &y);
 
 // When out is set, every display call is written to it, one line a call.
 void settrace(std::FILE *out);

@@ -32,8 +32,15 @@ bool readpair(const std::string &word, const char *text, char between, long long
     const std::string second = at == std::string::npos ? first : whole.substr(at + 1);
     if (!readclock(first.c_str(), a) || !readclock(second.c_str(), b) || a < low || b > high ||
         a > b) {
-        error = word + " takes FROM" + between + "TO, whole numbers from " + std::to_string(low) +
-                " to " + std::to_string(high) + " in order, not '" + text + "'";
+        // Appended piece by piece: GCC 12 for aarch64 sees an overlap in the
+        // chain of temporaries that is not there (-Wrestrict).
+        error = word;
+        error += " takes FROM";
+        error += between;
+        error += "TO, whole numbers from " + std::to_string(low) + " to " + std::to_string(high);
+        error += " in order, not '";
+        error += text;
+        error += "'";
         return false;
     }
     return true;

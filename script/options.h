@@ -8,24 +8,18 @@
 #pragma once
 
 #include "script/optiontable.h" // headlessusage, headlesshelp
+#include "script/runrequest.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-struct headlessoptions {
+// The run's own settings first, parsed where the run module takes them.
+struct headlessoptions : runrequest {
     std::optional<long long> clock; // seeds the random source; else the real clock
     std::optional<std::string> keys;
     std::optional<std::string> keysfile;
-    std::optional<std::string> png;
-    std::optional<std::string> trace;
-    std::optional<std::string> replay; // a recorded run, played before the key script
-    std::optional<std::string> record;
-    std::optional<std::string> gif;
-    long long framesteps = 20000; // flight steps between two frames of the GIF
-    long long framems = 40;       // how long each frame shows
-    bool bytime = false;          // frames by the replay's clock, not by steps
-    bool gallery = false;         // --gallery: list the entries, or play galleryname
+    bool gallery = false; // --gallery: list the entries, or play galleryname
     std::optional<std::string> galleryname;
     bool search = false; // --search: many runs flown and ranked
     std::optional<long long> clocksfrom, clocksto;

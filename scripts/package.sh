@@ -8,7 +8,7 @@
 #                          build-aarch64/ where it is built)
 # or sourced (functions only), after scripts/packages.sh. Says plainly what it skips.
 
-package_tools="dpkg-deb dpkg-shlibdeps dpkg-architecture lintian cpack desktop-file-validate appstreamcli"
+package_tools="dpkg-deb dpkg-shlibdeps dpkg-architecture lintian cpack desktop-file-validate appstreamcli xmllint"
 package_flight=(--clock 1000 --keys steps:10000 -- 5) # 10 000 steps over five planets
 
 # Runs cpack in the built tree $1 and prints the path of the package it made.
@@ -54,6 +54,21 @@ clean_root_test() {
         "$reference" --png "$root/reference.png" "${package_flight[@]}" &&
         cmp -s "$root/package.png" "$root/reference.png" ||
         rootfail "the packaged flyby-headless flew a different picture from $reference"
+    # The gallery as installed, found by the program beside which it lies, entry for entry
+    # the source's, each drawing the source's picture.
+    local gallery=$root/fs/usr/share/games/flyby/gallery name source
+    source=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/data/gallery
+    diff -r --exclude=pictures.json "$source" "$gallery" >/dev/null ||
+        rootfail "the gallery in $gallery is not data/gallery's"
+    [ "$(env -u FLYBY_GALLERY "${run[@]}" "$games/flyby-headless" --gallery | wc -l)" -ge 16 ] ||
+        rootfail "the packaged flyby-headless --gallery does not list the installed gallery"
+    for name in $(sed -n 's/^\([a-z0-9][a-z0-9-]*\) .*/\1/p' "$gallery/gallery.txt"); do
+        env -u FLYBY_GALLERY "${run[@]}" "$games/flyby-headless" --gallery "$name" \
+            --png "$root/entry.png" &&
+            FLYBY_GALLERY=$source "$reference" --gallery "$name" --png "$root/source.png" &&
+            cmp -s "$root/entry.png" "$root/source.png" ||
+            rootfail "the installed gallery's $name draws another picture"
+    done
     grep -qx 'License: Expat' "$root/fs/usr/share/doc/flyby/copyright" ||
         rootfail "the copyright file names no licence"
     gzip -t "$root"/fs/usr/share/man/man6/*.6.gz "$root/fs/usr/share/doc/flyby/changelog.gz" ||
@@ -74,6 +89,24 @@ clean_root_test() {
             [ -s "$root/fs/usr/share/icons/hicolor/${size}x$size/apps/flyby.png" ] ||
                 rootfail "no $size-pixel icon"
         done
+        # The screensaver where XScreenSaver looks for hacks and their settings.
+        local hack=$root/fs/usr/libexec/xscreensaver/flyby
+        [ "$(env -u DISPLAY "${run[@]}" "$hack" --version)" = "flyby $version" ] ||
+            rootfail "usr/libexec/xscreensaver/flyby --version is not flyby $version"
+        xmllint --noout "$root/fs/usr/share/xscreensaver/config/flyby.xml" ||
+            rootfail "usr/share/xscreensaver/config/flyby.xml is not well-formed XML"
+        dpkg-deb -f "$deb" Suggests | grep -qw xscreensaver ||
+            rootfail "the package does not suggest xscreensaver"
+        # The packaged hack under the real XScreenSaver daemon, by the tree's own test.
+        local savertests
+        savertests=$(dirname "$reference")/tests/flyby_saver_tests
+        if [ ${#run[@]} -eq 0 ] && [ -x "$savertests" ]; then
+            FLYBY_HACK=$hack "$savertests" --gtest_filter='Saver.TheXScreenSaverDaemonShowsFlights' \
+                >"$root/daemon.log" 2>&1 || { cat "$root/daemon.log" >&2; rootfail "the daemon showed no flights of the packaged hack"; }
+            grep -q 'SKIPPED' "$root/daemon.log" && grep -m1 -A1 'Skipped' "$root/daemon.log"
+        else
+            echo "clean root $(basename "$deb"): the daemon test of the packaged hack is skipped (no native tests built)"
+        fi
     else
         echo "clean root $(basename "$deb"): no flyby in it (the tree was built without the window)"
     fi

@@ -8,7 +8,23 @@
 #include "sim/planets.h"
 #include "sim/random.h"
 
+#include <cmath>
+
 namespace {
+
+// Where a driver's marker finds the probe: the running state's position,
+// and once the run is over where it ended, for a last picture shown after.
+const double *probex = nullptr, *probey = nullptr;
+double endx, endy;
+
+bool findprobe(int &x, int &y) {
+    if (!probex || !std::isfinite(*probex) || !std::isfinite(*probey)) {
+        return false;
+    }
+    x = pixelof(*probex);
+    y = pixelof(*probey);
+    return true;
+}
 
 enum class flightend { relaunch, endrun };
 
@@ -80,6 +96,9 @@ int runflyby(simstate &s, int argc, const char *const *argv, const screendriver 
     startstate(s);
     registerbgidriver(driver);
     initgraph(9, 2, "");
+    probex = &s.x;
+    probey = &s.y;
+    showprobe(findprobe);
     seedrandom(s, now);
     s.planets.planetcount = readplanetcount(argc, argv);
     generateplanets(s);
@@ -87,6 +106,10 @@ int runflyby(simstate &s, int argc, const char *const *argv, const screendriver 
     do {
         newlaunch(s);
     } while (fly(s) == flightend::relaunch);
+    endx = s.x;
+    endy = s.y;
+    probex = &endx;
+    probey = &endy;
     closegraph();
     restorecrtmode();
     return 0;

@@ -1,6 +1,7 @@
 // Each program's option table against the program and its man page: every
 // row is taken by the parser, shown by --help and entered in the page, and
 // the page reads without a warning.
+#include "saver/optiontable.h"
 #include "script/optiontable.h"
 #include "slurp.h"
 #include "window/optiontable.h"
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
@@ -22,9 +24,10 @@ struct row {
 };
 
 struct program {
-    const char *binary; // empty where this tree does not build it
+    std::string binary; // empty where this tree does not build it
     const char *page;
     std::vector<row> rows;
+    const char *section = "OPTIONS"; // of the page, where the rows are entered
 };
 
 template <typename key, std::size_t n> std::vector<row> rowsof(const option<key> (&table)[n]) {
@@ -41,8 +44,11 @@ std::vector<program> programs() {
 #else
     const char *flyby = "";
 #endif
+    // The screensaver, through the window program's hand-over.
+    const std::string saver = *flyby ? std::string(flyby) + " --screensaver" : "";
     return {{FLYBY_HEADLESS, FLYBY_MANDIR "/flyby-headless.6", rowsof(headlesstable)},
-            {flyby, FLYBY_MANDIR "/flyby.6", rowsof(flybytable)}};
+            {flyby, FLYBY_MANDIR "/flyby.6", rowsof(flybytable)},
+            {saver, FLYBY_MANDIR "/flyby.6", rowsof(savertable), "SCREENSAVER"}};
 }
 
 struct commandresult {
@@ -93,7 +99,7 @@ std::string typed(std::string_view text) {
 // value missing, an option that takes one is a usage error.
 TEST(OptionTable, TheParserTakesEveryOption) {
     for (const program &p : programs()) {
-        if (!*p.binary) {
+        if (p.binary.empty()) {
             continue;
         }
         const commandresult help = run(std::string(p.binary) + " --help");
@@ -137,7 +143,7 @@ TEST(OptionTable, TheParserTakesEveryOption) {
 // line left behind after an option went).
 TEST(OptionTable, HelpShowsEveryOptionAndNoOther) {
     for (const program &p : programs()) {
-        if (!*p.binary) {
+        if (p.binary.empty()) {
             continue;
         }
         const std::string help = run(std::string(p.binary) + " --help").out;
@@ -157,14 +163,16 @@ TEST(OptionTable, HelpShowsEveryOptionAndNoOther) {
     }
 }
 
-// The page's OPTIONS section has one entry a row, each headed by the row's
-// spelling, and the page names no option its program lacks.
+// The page's OPTIONS section (the screensaver's, its SCREENSAVER section)
+// has one entry a row, each headed by the row's spelling, and the page
+// names no option that its programs lack.
 TEST(OptionTable, TheManPageEntersEveryOptionAndNoOther) {
     for (const program &p : programs()) {
         const std::string page = slurp(p.page);
         ASSERT_FALSE(page.empty()) << p.page;
         EXPECT_EQ(page.find("@OPTIONS@"), std::string::npos) << p.page;
-        const std::size_t start = page.find("\n.SH OPTIONS\n");
+        EXPECT_EQ(page.find("@SAVEROPTIONS@"), std::string::npos) << p.page;
+        const std::size_t start = page.find("\n.SH " + std::string(p.section) + "\n");
         ASSERT_NE(start, std::string::npos) << p.page;
         const std::string section = page.substr(start, page.find("\n.SH ", start + 1) - start);
         std::size_t entries = 0;
@@ -181,8 +189,12 @@ TEST(OptionTable, TheManPageEntersEveryOptionAndNoOther) {
             const std::string first =
                 r.name.empty() ? std::string(r.arg.substr(0, 3)) : typed(r.name) + "\\fR";
             EXPECT_NE(section.find(head + first), std::string::npos) << p.page << ": " << r.name;
-            if (!r.name.empty()) {
-                names.insert(typed(r.name.substr(2)));
+        }
+        for (const program &q : programs()) {
+            for (const row &r : q.rows) {
+                if (std::string_view(q.page) == p.page && !r.name.empty()) {
+                    names.insert(typed(r.name.substr(2)));
+                }
             }
         }
         for (const std::string &name : longnames(page, "\\\\-\\\\-")) {
@@ -202,4 +214,25 @@ TEST(OptionTable, TheManPagesReadWithoutWarnings) {
         EXPECT_EQ(check.out, "") << p.page;
     }
 #endif
+}
+
+// A refused key script names the tokens to use; --help explains each one.
+TEST(OptionTable, HeadlessHelpNamesEveryTokenItsErrorOffers) {
+    const commandresult refused = run(std::string(FLYBY_HEADLESS) + " --keys bogus");
+    EXPECT_EQ(refused.status, 2) << refused.out;
+    const std::size_t from = refused.out.find("(use "), to = refused.out.find(')', from);
+    ASSERT_NE(to, std::string::npos) << refused.out;
+    std::istringstream words(refused.out.substr(from + 5, to - from - 5));
+    const std::string help = run(std::string(FLYBY_HEADLESS) + " --help").out;
+    int tokens = 0;
+    for (std::string word; words >> word;) {
+        if (word.back() == ',') {
+            word.pop_back();
+        }
+        if (word != "or") {
+            ++tokens;
+            EXPECT_NE(help.find(word), std::string::npos) << word;
+        }
+    }
+    EXPECT_EQ(tokens, 4) << refused.out;
 }

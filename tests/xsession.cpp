@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
 #include <chrono>
@@ -51,14 +52,14 @@ std::uint32_t channel(std::uint32_t pixel, std::uint32_t mask) {
 
 } // namespace
 
-xserver::xserver() {
+xserver::xserver(const std::string &screen) {
     int fds[2];
     if (pipe(fds) != 0) {
         return;
     }
     const std::string fd = std::to_string(fds[1]);
     const char *args[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen",  "0",
-                          "1600x1200x24", "-nolisten",  "tcp",      "-noreset", nullptr};
+                          screen.c_str(), "-nolisten",  "tcp",      "-noreset", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -404,4 +405,21 @@ bool presskeypad(unsigned long keysym, bool numlock) {
     XSync(x, False);
     XCloseDisplay(x);
     return done;
+}
+
+bool pointershown() {
+    Display *x = XOpenDisplay(nullptr);
+    if (!x) {
+        return false;
+    }
+    bool shown = false;
+    if (XFixesCursorImage *cursor = XFixesGetCursorImage(x)) {
+        const std::size_t count = std::size_t{cursor->width} * cursor->height;
+        for (std::size_t i = 0; i < count && !shown; ++i) {
+            shown = (cursor->pixels[i] >> 24) != 0;
+        }
+        XFree(cursor);
+    }
+    XCloseDisplay(x);
+    return shown;
 }
