@@ -261,6 +261,34 @@ inline bool shortroot(double a, double y, double &result) {
     return size < big - (big >> rootguard);
 }
 
+#if defined(FLYBY_QUADLANES)
+// shortroot for four roots y of a at once, in 64-bit integer lanes: bit i
+// set where lane i's root is taken. The same integers as shortroot's; the
+// low 64 bits of big * big (big below 2^53) from 32-bit halves.
+inline int shortrootlanes(quads a, quads y) {
+    const __m256i bits = bitcast<__m256i>(a), ybits = bitcast<__m256i>(y);
+    const __m256i field = _mm256_srli_epi64(bits, 52); // sign included: negatives go slow
+    const __m256i normal = _mm256_and_si256(_mm256_cmpgt_epi64(field, _mm256_setzero_si256()),
+                                            _mm256_cmpgt_epi64(_mm256_set1_epi64x(0x7ff), field));
+    const __m256i fraction = _mm256_set1_epi64x(static_cast<long long>(fractionmask));
+    const __m256i unit = _mm256_set1_epi64x(static_cast<long long>(std::uint64_t(1) << 52));
+    const __m256i big = _mm256_or_si256(_mm256_and_si256(ybits, fraction), unit);
+    const __m256i am = _mm256_or_si256(_mm256_and_si256(bits, fraction), unit);
+    const __m256i s = _mm256_add_epi64(
+        _mm256_sub_epi64(field, _mm256_slli_epi64(_mm256_srli_epi64(ybits, 52), 1)),
+        _mm256_set1_epi64x(1075));
+    const __m256i high = _mm256_srli_epi64(big, 32);
+    const __m256i square = _mm256_add_epi64(_mm256_mul_epu32(big, big),
+                                            _mm256_slli_epi64(_mm256_mul_epu32(high, big), 33));
+    const __m256i residual = _mm256_sub_epi64(_mm256_sllv_epi64(am, s), square);
+    const __m256i negative = _mm256_cmpgt_epi64(_mm256_setzero_si256(), residual);
+    const __m256i size = _mm256_sub_epi64(_mm256_xor_si256(residual, negative), negative);
+    const __m256i bound = _mm256_sub_epi64(big, _mm256_srli_epi64(big, rootguard));
+    const __m256i taken = _mm256_and_si256(normal, _mm256_cmpgt_epi64(bound, size));
+    return _mm256_movemask_pd(_mm256_castsi256_pd(taken));
+}
+#endif
+
 // The double roots of both halves (of anything: a negative or a NaN gives a
 // NaN, which shortroot turns down).
 inline doubles roots(doubles a) {
@@ -508,18 +536,20 @@ inline fusedwork::quads softsquaresums(fusedwork::quads a, fusedwork::quads b) {
 inline void softinversecubes(fusedwork::quads square, double *k) {
     using namespace fusedwork;
     const quads root = roots(square);
-    int taken = 0;
-    for (int i = 0; i < 4; ++i) {
-        double dr;
-        taken |= static_cast<int>(shortroot(square[i], root[i], dr)) << i;
-    }
     // doubleinversecubes, lane by lane.
     quads w;
     const quads q = inversecubenear(root, w);
-    taken &= _mm256_movemask_pd(bitcast<__m256d>(inversecubeinrange(root))) &
-             settledlanes(q, w, q * inversecubebound);
-    for (int i = 0; i < 4; ++i) {
-        k[i] = (taken >> i & 1) != 0 ? q[i] : inversecubeslow(square[i]);
+    const int taken = shortrootlanes(square, root) &
+                      _mm256_movemask_pd(bitcast<__m256d>(inversecubeinrange(root))) &
+                      settledlanes(q, w, q * inversecubebound);
+    // Stored whole where it can be: the products load the four at once.
+    _mm256_storeu_pd(k, q);
+    if (taken != 15) [[unlikely]] {
+        for (int i = 0; i < 4; ++i) {
+            if ((taken >> i & 1) == 0) {
+                k[i] = inversecubeslow(square[i]);
+            }
+        }
     }
 }
 #endif
@@ -610,54 +640,70 @@ inline quads loadquad(const double *from) {
 // The pulls of planets 0 .. count-1 taken off ax and ay in index order, as
 // softlessproducts takes them one after another, with the serial part cut
 // down to the sums themselves: every planet's products and their errors are
-// found four planets at a time first (gm, d and k of the slots up to the
-// next multiple of four must be readable; their results are not used); the
-// sums then run through taking each planet's estimate on trust; and the
-// tests, two planets at a time, decide afterwards. From the first planet a
-// test turns down on, the sums are worked again by softlessproducts. The
-// numbers are those of shortlessproducts, planet by planet, so each result
-// taken is proved as there, and every later one stands on it.
-template <int capacity>
-inline void softlessproductsall(double &ax, double &ay, const std::int16_t *gm, const double *dx,
-                                const double *dy, const double *k, int count) {
-    using namespace fusedwork;
+// found four planets at a time (rowproducts; gm, d and k of the slots up to
+// the next multiple of four must be readable, their results are not used);
+// the sums run through taking each planet's estimate on trust (rowsums);
+// and the tests, two planets at a time, decide afterwards (rowfinish). From
+// the first planet a test turns down on, the sums are worked again by
+// softlessproducts. The numbers are those of shortlessproducts, planet by
+// planet, so each result taken is proved as there, and every later one
+// stands on it. The caller may find the next four planets' products while
+// the sums of the last four run: they do not depend on each other.
+template <int capacity> struct pullrow {
     static_assert(capacity % 4 == 0, "the products are found four planets at a time");
     // A planet's x and y side by side: [2i] and [2i + 1].
     double q[2 * capacity], r[2 * capacity], u[2 * capacity], w[2 * capacity];
     int small = 0; // a bit for each planet whose k is below the least
-    for (int i = 0; i < count; i += 4) {
-        const quads g = {static_cast<double>(gm[i]), static_cast<double>(gm[i + 1]),
-                         static_cast<double>(gm[i + 2]), static_cast<double>(gm[i + 3])};
-        const quads kk = loadquad(k + i);
-        const quads p = g * kk;
-        const quads e = producterrors(g, kk, p);
-        const quads x = loadquad(dx + i), y = loadquad(dy + i);
-        const quads qx = x * p, qy = y * p;
-        interleave(qx, qy, q + 2 * i);
-        interleave(producterrors(x, p, qx) + x * e, producterrors(y, p, qy) + y * e, r + 2 * i);
-        const wordquad field = (wordsof(kk) >> 52) & 0x7ffu;
-        constexpr std::uint64_t least = 1023 + leastkexponent;
-        const auto large = (field - least < 0x800u - least) | ((wordsof(kk) << 1) == 0);
-        small |= (~_mm256_movemask_pd(bitcast<__m256d>(large)) & 15) << i;
+};
+
+template <int capacity>
+inline void rowproducts(pullrow<capacity> &row, const std::int16_t *gm, const double *dx,
+                        const double *dy, const double *k, int i) {
+    using namespace fusedwork;
+    const quads g = {static_cast<double>(gm[i]), static_cast<double>(gm[i + 1]),
+                     static_cast<double>(gm[i + 2]), static_cast<double>(gm[i + 3])};
+    const quads kk = loadquad(k + i);
+    const quads p = g * kk;
+    const quads e = producterrors(g, kk, p);
+    const quads x = loadquad(dx + i), y = loadquad(dy + i);
+    const quads qx = x * p, qy = y * p;
+    interleave(qx, qy, row.q + 2 * i);
+    interleave(producterrors(x, p, qx) + x * e, producterrors(y, p, qy) + y * e, row.r + 2 * i);
+    const wordquad field = (wordsof(kk) >> 52) & 0x7ffu;
+    constexpr std::uint64_t least = 1023 + leastkexponent;
+    const auto large = (field - least < 0x800u - least) | ((wordsof(kk) << 1) == 0);
+    row.small |= (~_mm256_movemask_pd(bitcast<__m256d>(large)) & 15) << i;
+}
+
+// The sums c through planets from .. to - 1.
+template <int capacity>
+inline void rowsums(pullrow<capacity> &row, fusedwork::doubles &c, int from, int to) {
+    using namespace fusedwork;
+    for (int i = from; i < to; ++i) {
+        doubles w;
+        c = lessdoubles(c, doubles{row.q[2 * i], row.q[2 * i + 1]},
+                        doubles{row.r[2 * i], row.r[2 * i + 1]}, w);
+        __builtin_memcpy(row.u + 2 * i, &c, sizeof c);
+        __builtin_memcpy(row.w + 2 * i, &w, sizeof w);
     }
-    doubles c = {ax, ay};
-    for (int i = 0; i < count; ++i) {
-        doubles wi;
-        c = lessdoubles(c, doubles{q[2 * i], q[2 * i + 1]}, doubles{r[2 * i], r[2 * i + 1]}, wi);
-        u[2 * i] = c[0];
-        u[2 * i + 1] = c[1];
-        w[2 * i] = wi[0];
-        w[2 * i + 1] = wi[1];
-    }
+}
+
+// The sums c after all count planets, tested; ax and ay are the sums before
+// the first planet, and become those after the last.
+template <int capacity>
+inline void rowfinish(pullrow<capacity> &row, fusedwork::doubles c, double &ax, double &ay,
+                      const std::int16_t *gm, const double *dx, const double *dy, const double *k,
+                      int count) {
+    using namespace fusedwork;
     if (count % 2 != 0) { // the last pair's partner: turned down, and not looked at
-        u[2 * count] = u[2 * count + 1] = w[2 * count] = w[2 * count + 1] = 0;
+        row.u[2 * count] = row.u[2 * count + 1] = row.w[2 * count] = row.w[2 * count + 1] = 0;
     }
     int first = count; // the first planet turned down
     for (int i = 0; i < count && first == count; i += 2) {
-        const quads qq = loadquad(q + 2 * i);
-        const int taken = settledlanes(loadquad(u + 2 * i), loadquad(w + 2 * i),
+        const quads qq = loadquad(row.q + 2 * i);
+        const int taken = settledlanes(loadquad(row.u + 2 * i), loadquad(row.w + 2 * i),
                                        magnitudes(qq) * lessproductbound) &
-                          ~(((small >> i & 1) * 3) | ((small >> (i + 1) & 1) * 12));
+                          ~(((row.small >> i & 1) * 3) | ((row.small >> (i + 1) & 1) * 12));
         if ((taken & 3) != 3) {
             first = i;
         } else if ((taken & 12) != 12 && i + 1 < count) {
@@ -665,7 +711,8 @@ inline void softlessproductsall(double &ax, double &ay, const std::int16_t *gm, 
         }
     }
     if (first < count) [[unlikely]] {
-        double sx = first == 0 ? ax : u[2 * first - 2], sy = first == 0 ? ay : u[2 * first - 1];
+        double sx = first == 0 ? ax : row.u[2 * first - 2];
+        double sy = first == 0 ? ay : row.u[2 * first - 1];
         for (int i = first; i < count; ++i) {
             softlessproducts(sx, sy, gm[i], dx[i], dy[i], k[i]);
         }
@@ -677,6 +724,18 @@ inline void softlessproductsall(double &ax, double &ay, const std::int16_t *gm, 
         ax = c[0];
         ay = c[1];
     }
+}
+
+template <int capacity>
+inline void softlessproductsall(double &ax, double &ay, const std::int16_t *gm, const double *dx,
+                                const double *dy, const double *k, int count) {
+    pullrow<capacity> row;
+    for (int i = 0; i < count; i += 4) {
+        rowproducts(row, gm, dx, dy, k, i);
+    }
+    fusedwork::doubles c = {ax, ay};
+    rowsums(row, c, 0, count);
+    rowfinish(row, c, ax, ay, gm, dx, dy, k, count);
 }
 #endif
 
