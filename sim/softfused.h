@@ -660,8 +660,9 @@ template <int capacity>
 inline void rowproducts(pullrow<capacity> &row, const std::int16_t *gm, const double *dx,
                         const double *dy, const double *k, int i) {
     using namespace fusedwork;
-    const quads g = {static_cast<double>(gm[i]), static_cast<double>(gm[i + 1]),
-                     static_cast<double>(gm[i + 2]), static_cast<double>(gm[i + 3])};
+    long long words;
+    __builtin_memcpy(&words, gm + i, sizeof words);
+    const quads g = _mm256_cvtepi32_pd(_mm_cvtepi16_epi32(_mm_cvtsi64_si128(words)));
     const quads kk = loadquad(k + i);
     const quads p = g * kk;
     const quads e = producterrors(g, kk, p);

@@ -100,7 +100,7 @@ inline bool pulls(const planettable &p, double (&dx)[planetcapacity], double (&d
         dy[i] = proximitystart;
     }
     pullrow<planetcapacity> row;
-    const auto four = [&](int i) {
+    const auto four = [&](int i) __attribute__((always_inline)) {
         using fusedwork::loadquad;
         const fusedwork::quads square = softsquaresums(loadquad(dx + i), loadquad(dy + i));
         const __m256d far = _mm256_cmp_pd(square, _mm256_set1_pd(escapesquare), _CMP_GT_OQ);
