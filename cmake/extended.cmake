@@ -61,6 +61,13 @@ endif()
 if(FLYBY_X86_64)
   flyby_steppath(fused ON -mfma)
   flyby_steppath(lanes ON -mavx2 -mfma)
+  # GCC warns of its own AVX-512 intrinsics' undefined starting values (which
+  # the instructions never read) wherever it does not inline them whole.
+  set(quiet "")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL GNU)
+    set(quiet -Wno-uninitialized -Wno-maybe-uninitialized)
+  endif()
+  flyby_steppath(wide ON -mavx512f -mavx512dq -mavx512vl -mavx2 -mfma ${quiet})
 endif()
 set(FLYBY_STEP_PATHS ${FLYBY_STEP_PATHS} CACHE INTERNAL "The ways of working the flight step built")
 list(JOIN FLYBY_STEP_PATHS " " paths)

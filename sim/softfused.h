@@ -239,6 +239,41 @@ inline bool allsettled(quads u, quads w, quads bound) {
 }
 #endif
 
+#if defined(FLYBY_QUADLANES) && defined(__AVX512F__) && defined(__AVX512DQ__)
+// Eight doubles side by side in the 512-bit registers of processors with
+// AVX-512, which the build compiles the "wide" step for: eight planets'
+// squares and inverse cubes at once.
+#define FLYBY_OCTLANES
+typedef double octs __attribute__((vector_size(64)));
+typedef std::uint64_t wordoct __attribute__((vector_size(64)));
+typedef std::int64_t maskoct __attribute__((vector_size(64)));
+
+inline wordoct wordsof(octs x) {
+    return bitcast<wordoct>(x);
+}
+inline octs producterrors(octs x, octs y, octs p) {
+    return _mm512_fmsub_pd(x, y, p);
+}
+inline octs magnitudes(octs x) {
+    return bitcast<octs>(wordsof(x) & ~(std::uint64_t(1) << 63));
+}
+inline octs roots(octs a) {
+    return _mm512_sqrt_pd(a);
+}
+inline int alllanesof(maskoct mask) {
+    return _mm512_movepi64_mask(bitcast<__m512i>(mask));
+}
+// settled lane by lane: bit i set when lane i is.
+inline int settledlanes(octs u, octs w, octs bound) {
+    const octs one = octs{} + 1.0, spare = octs{} + (1 - settlespare);
+    const wordoct bits = wordsof(u);
+    const octs half = bitcast<octs>((bits & exponentmask) - (std::uint64_t(53) << 52));
+    const octs fraction = bitcast<octs>((bits & fractionmask) | wordsof(one));
+    return _mm512_cmp_pd_mask(fraction, one, _CMP_NEQ_UQ) &
+           _mm512_cmp_pd_mask(magnitudes(w) + bound, half * spare, _CMP_LT_OS);
+}
+#endif
+
 // The root of a positive normal double rounded to double, where rounding it
 // to 64 bits first cannot move it: the double root y = Y 2^(ey - 1075), Y of
 // 53 bits, with the residual M = A 2^s - Y^2 exact in 64 bits (as in
@@ -286,6 +321,27 @@ inline int shortrootlanes(quads a, quads y) {
     const __m256i bound = _mm256_sub_epi64(big, _mm256_srli_epi64(big, rootguard));
     const __m256i taken = _mm256_and_si256(normal, _mm256_cmpgt_epi64(bound, size));
     return _mm256_movemask_pd(_mm256_castsi256_pd(taken));
+}
+#endif
+#if defined(FLYBY_OCTLANES)
+// The same for eight, with AVX-512's own 64-bit products and comparisons.
+inline int shortrootlanes(octs a, octs y) {
+    const __m512i bits = bitcast<__m512i>(a), ybits = bitcast<__m512i>(y);
+    const __m512i field = _mm512_srli_epi64(bits, 52); // sign included: negatives go slow
+    const __mmask8 normal = _mm512_cmplt_epu64_mask(_mm512_sub_epi64(field, _mm512_set1_epi64(1)),
+                                                    _mm512_set1_epi64(0x7fe));
+    const __m512i fraction = _mm512_set1_epi64(static_cast<long long>(fractionmask));
+    const __m512i unit = _mm512_set1_epi64(static_cast<long long>(std::uint64_t(1) << 52));
+    const __m512i big = _mm512_or_si512(_mm512_and_si512(ybits, fraction), unit);
+    const __m512i am = _mm512_or_si512(_mm512_and_si512(bits, fraction), unit);
+    const __m512i s = _mm512_add_epi64(
+        _mm512_sub_epi64(field, _mm512_slli_epi64(_mm512_srli_epi64(ybits, 52), 1)),
+        _mm512_set1_epi64(1075));
+    const __m512i residual =
+        _mm512_sub_epi64(_mm512_sllv_epi64(am, s), _mm512_mullo_epi64(big, big));
+    const __m512i size = _mm512_abs_epi64(residual);
+    const __m512i bound = _mm512_sub_epi64(big, _mm512_srli_epi64(big, rootguard));
+    return normal & _mm512_cmplt_epu64_mask(size, bound);
 }
 #endif
 
@@ -532,6 +588,41 @@ inline fusedwork::quads softsquaresums(fusedwork::quads a, fusedwork::quads b) {
     }
     return result;
 }
+
+#if defined(FLYBY_OCTLANES)
+// Eight planets at a time, as four.
+inline fusedwork::octs softsquaresums(fusedwork::octs a, fusedwork::octs b) {
+    using namespace fusedwork;
+    octs w, s;
+    octs result = squaresumnear(a, b, w, s);
+    const int taken = settledlanes(result, w, s * squaresumbound);
+    if (taken != 255) [[unlikely]] {
+        for (int i = 0; i < 8; ++i) {
+            if ((taken >> i & 1) == 0) {
+                result[i] = squaresumslow(a[i], b[i]);
+            }
+        }
+    }
+    return result;
+}
+
+inline void softinversecubes(fusedwork::octs square, double *k) {
+    using namespace fusedwork;
+    const octs root = roots(square);
+    octs w;
+    const octs q = inversecubenear(root, w);
+    const int taken = shortrootlanes(square, root) & alllanesof(inversecubeinrange(root)) &
+                      settledlanes(q, w, q * inversecubebound);
+    _mm512_storeu_pd(k, q);
+    if (taken != 255) [[unlikely]] {
+        for (int i = 0; i < 8; ++i) {
+            if ((taken >> i & 1) == 0) {
+                k[i] = inversecubeslow(square[i]);
+            }
+        }
+    }
+}
+#endif
 
 inline void softinversecubes(fusedwork::quads square, double *k) {
     using namespace fusedwork;

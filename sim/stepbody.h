@@ -62,14 +62,22 @@ inline bool exactoffsets(double x) {
 
 // The planets' coordinates as doubles, converted once for a run of steps
 // rather than planet by planet in every step.
+// Room for the planets and their partners up to a whole number of groups
+// worked side by side.
+#if defined(FLYBY_SOFTSHAPES)
+constexpr int slots = (planetcapacity + lanes - 1) / lanes * lanes;
+#else
+constexpr int slots = planetcapacity;
+#endif
+
 struct planetdoubles {
-    double x[planetcapacity], y[planetcapacity];
+    double x[slots], y[slots];
 };
 
 inline void convertplanets(const planettable &p, planetdoubles &d) {
-    for (int i = 0; i < planetcapacity; ++i) {
-        d.x[i] = p.planetx[i];
-        d.y[i] = p.planety[i];
+    for (int i = 0; i < slots; ++i) {
+        d.x[i] = i < planetcapacity ? p.planetx[i] : 0;
+        d.y[i] = i < planetcapacity ? p.planety[i] : 0;
     }
 }
 
@@ -88,19 +96,28 @@ inline bool escapes(double square) {
 // cubes and products (softfused.h's pull rows), each four found while the
 // sums of the four before run, which leave most of the processor idle
 // waiting on one another.
-inline bool pulls(const planettable &p, double (&dx)[planetcapacity], double (&dy)[planetcapacity],
-                  double &ax, double &ay, bool padded) {
-    static_assert(planetcapacity % lanes == 0,
-                  "the last planets' partners need slots of their own");
+inline bool pulls(const planettable &p, double (&dx)[slots], double (&dy)[slots], double &ax,
+                  double &ay, bool padded) {
     const int count = p.planetcount;
-    double k[planetcapacity];
+    double k[slots];
     bool escaped = false;
     for (int i = count; !padded && i > 0 && i % lanes != 0; ++i) { // partners: neither hit nor far
         dx[i] = proximitystart;
         dy[i] = proximitystart;
     }
-    pullrow<planetcapacity> row;
-    const auto four = [&](int i) __attribute__((always_inline)) {
+    pullrow<slots> row;
+    const auto group = [&](int i) __attribute__((always_inline)) {
+#if defined(FLYBY_OCTLANES)
+        const fusedwork::octs square = softsquaresums(fusedwork::octs(_mm512_loadu_pd(dx + i)),
+                                                      fusedwork::octs(_mm512_loadu_pd(dy + i)));
+        escaped |= (_mm512_cmp_pd_mask(square, _mm512_set1_pd(escapesquare), _CMP_GT_OQ) |
+                    _mm512_cmp_pd_mask(square, _mm512_setzero_pd(), _CMP_EQ_OQ)) != 0;
+        softinversecubes(square, k + i);
+        rowproducts(row, p.planetgm, dx, dy, k, i);
+        if (i + 4 < count) { // the strengths past the last planet are not there to read
+            rowproducts(row, p.planetgm, dx, dy, k, i + 4);
+        }
+#else
         using fusedwork::loadquad;
         const fusedwork::quads square = softsquaresums(loadquad(dx + i), loadquad(dy + i));
         const __m256d far = _mm256_cmp_pd(square, _mm256_set1_pd(escapesquare), _CMP_GT_OQ);
@@ -108,6 +125,7 @@ inline bool pulls(const planettable &p, double (&dx)[planetcapacity], double (&d
         escaped |= _mm256_movemask_pd(_mm256_or_pd(far, hit)) != 0;
         softinversecubes(square, k + i);
         rowproducts(row, p.planetgm, dx, dy, k, i);
+#endif
     };
     fusedwork::doubles sums = {ax, ay};
     // Every slot read up to the next multiple of four has been written (the
@@ -119,11 +137,11 @@ inline bool pulls(const planettable &p, double (&dx)[planetcapacity], double (&d
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
     if (count > 0) {
-        four(0);
+        group(0);
     }
     for (int i = 0; i < count; i += lanes) {
         if (i + lanes < count) {
-            four(i + lanes);
+            group(i + lanes);
         }
         rowsums(row, sums, i, std::min(i + lanes, count));
     }
@@ -134,12 +152,12 @@ inline bool pulls(const planettable &p, double (&dx)[planetcapacity], double (&d
     return escaped;
 }
 #else
-inline bool pulls(const planettable &p, double (&dx)[planetcapacity], double (&dy)[planetcapacity],
-                  double &ax, double &ay, bool) {
+inline bool pulls(const planettable &p, double (&dx)[slots], double (&dy)[slots], double &ax,
+                  double &ay, bool) {
     static_assert(planetcapacity % lanes == 0,
                   "the last planets' partners need slots of their own");
     const int count = p.planetcount;
-    double k[planetcapacity];
+    double k[slots];
     bool escaped = false;
     for (int i = count; i > 0 && i % lanes != 0; ++i) { // partners: neither hit nor far
         dx[i] = proximitystart;
@@ -171,10 +189,10 @@ inline bool pulls(const planettable &p, double (&dx)[planetcapacity], double (&d
 // before the sums begin), so that the long root and division chains of
 // several planets are in flight beside the serial sums. Three was the best
 // of 1 to 12 measured (docs/performance.md).
-inline bool pulls(const planettable &p, const double (&dx)[planetcapacity],
-                  const double (&dy)[planetcapacity], double &ax, double &ay, bool) {
+inline bool pulls(const planettable &p, const double (&dx)[slots], const double (&dy)[slots],
+                  double &ax, double &ay, bool) {
     const int count = p.planetcount;
-    double k[planetcapacity];
+    double k[slots];
     bool escaped = false;
     const auto inversecubeof = [&](int i) {
         const double square = squaresum(dx[i], dy[i]);
@@ -204,13 +222,12 @@ constexpr bool quadlanes = true;
 // take them straight from these stores. The least of finite values is the
 // same in any order, but for the sign of a zero, which only its square
 // sees.
-inline void quadoffsets(const planetdoubles &d, int count, double x, double y,
-                        double (&dx)[planetcapacity], double (&dy)[planetcapacity], double &ddx,
-                        double &ddy) {
+inline void quadoffsets(const planetdoubles &d, int count, double x, double y, double (&dx)[slots],
+                        double (&dy)[slots], double &ddx, double &ddy) {
     using fusedwork::quads;
     const quads partner = quads{} + proximitystart;
     quads leastx = partner, leasty = partner;
-    for (int i = 0; i < count; i += 4) {
+    for (int i = 0; i < (count + lanes - 1) / lanes * lanes; i += 4) {
         const __m256d live =
             _mm256_cmp_pd(_mm256_set_pd(i + 3, i + 2, i + 1, i), _mm256_set1_pd(count), _CMP_LT_OQ);
         const quads ox =
@@ -236,7 +253,7 @@ inline stepresult attract(simstate &s, const planetdoubles &d, trailpixel &pixel
                           double y) {
     const planettable &p = s.planets;
     const int count = p.planetcount;
-    double dx[planetcapacity], dy[planetcapacity];
+    double dx[slots], dy[slots];
     double ddx = proximitystart, ddy = proximitystart;
 #if defined(FLYBY_QUADLANES)
     if constexpr (exact) {

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <random>
 
@@ -21,12 +23,23 @@ bool same(double a, double b) {
     return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
+// The long run: FLYBY_SOFTLANES_TIMES=N runs each test's sets N times over
+// (the suite runs them once), FLYBY_SOFTLANES_SEED=S draws other ones.
+long long times() {
+    const char *text = std::getenv("FLYBY_SOFTLANES_TIMES");
+    return text ? std::max(1LL, std::atoll(text)) : 1;
+}
+std::uint64_t seed(std::uint64_t own) {
+    const char *text = std::getenv("FLYBY_SOFTLANES_SEED");
+    return text ? own * 1000003u + std::strtoull(text, nullptr, 0) : own;
+}
+
 } // namespace
 
 TEST(SoftLanes, SquaresAndInverseCubesFourAtOnceAreTheOperationsOneAtATime) {
-    fusedgen gen(17);
+    fusedgen gen(seed(17));
     long long wrong = 0;
-    for (int n = 0; n < 250'000; ++n) {
+    for (int n = 0; n < 250'000 * times(); ++n) {
         const fusedcase c = gen.next(), d = gen.next();
         const fusedwork::quads a = {c.a, c.a2, d.a, d.a2}, b = {c.b, c.b2, d.b, d.b2};
         const fusedwork::quads squares = softsquaresums(a, b);
@@ -48,12 +61,12 @@ TEST(SoftLanes, SquaresAndInverseCubesFourAtOnceAreTheOperationsOneAtATime) {
 }
 
 TEST(SoftLanes, RootsFourAtOnceAreTakenWhereShortrootTakesThem) {
-    fusedgen gen(31);
-    std::mt19937_64 g(37);
+    fusedgen gen(seed(31));
+    std::mt19937_64 g(seed(37));
     const double edges[] = {
         0.0,      -0.0,      1.0, -1.0, 0x1p-1074, 0x1p-1022, 0x1.fffffffffffffp+1023,
         INFINITY, -INFINITY, NAN, 4e6,  2e6,       0x1p-600,  0x1p600};
-    for (int n = 0; n < 500'000; ++n) {
+    for (int n = 0; n < 500'000 * times(); ++n) {
         const fusedcase c = gen.next(), d = gen.next();
         fusedwork::quads a = {c.s, c.s2, d.s, d.s2};
         if (n % 16 == 0) {
@@ -72,12 +85,48 @@ TEST(SoftLanes, RootsFourAtOnceAreTakenWhereShortrootTakesThem) {
     }
 }
 
+#if defined(FLYBY_OCTLANES)
+TEST(SoftLanes, EightAtOnceAreTheOperationsOneAtATime) {
+    fusedgen gen(seed(41));
+    std::mt19937_64 g(seed(43));
+    for (int n = 0; n < 125'000 * times(); ++n) {
+        fusedwork::octs a, b, roots;
+        for (int i = 0; i < 8; i += 2) {
+            const fusedcase c = gen.next();
+            a[i] = c.a;
+            a[i + 1] = c.a2;
+            b[i] = c.b;
+            b[i + 1] = c.b2;
+            roots[i] = c.s;
+            roots[i + 1] = c.s2;
+        }
+        if (n % 16 == 0) {
+            roots[g() % 8] = std::bit_cast<double>(g()); // any bits
+        }
+        const fusedwork::octs squares = softsquaresums(a, b);
+        double k[8];
+        softinversecubes(roots, k);
+        const fusedwork::octs y = fusedwork::roots(roots);
+        const int taken = fusedwork::shortrootlanes(roots, y);
+        for (int i = 0; i < 8; ++i) {
+            double result;
+            ASSERT_EQ((taken >> i & 1) != 0, fusedwork::shortroot(roots[i], y[i], result))
+                << std::hexfloat << roots[i];
+            ASSERT_TRUE(same(squares[i], extshapes::squaresum<softext>(a[i], b[i])))
+                << std::hexfloat << a[i] << " " << b[i];
+            ASSERT_TRUE(same(k[i], extshapes::inversecube<softext, softroot>(roots[i])))
+                << std::hexfloat << roots[i];
+        }
+    }
+}
+#endif
+
 TEST(SoftLanes, RowsOfPullsAreTheOperationsOneAtATime) {
-    fusedgen gen(23);
-    std::mt19937_64 g(29);
+    fusedgen gen(seed(23));
+    std::mt19937_64 g(seed(29));
     constexpr int capacity = 20;
     long long wrong = 0, rows = 0;
-    for (int n = 0; n < 40'000; ++n) {
+    for (int n = 0; n < 40'000 * times(); ++n) {
         const int count = static_cast<int>(g() % (capacity + 1));
         const bool cancel = g() % 2 == 0; // each pull near the sums so far
         std::int16_t gm[capacity];
@@ -114,7 +163,7 @@ TEST(SoftLanes, RowsOfPullsAreTheOperationsOneAtATime) {
             ASSERT_LT(wrong, 10);
         }
     }
-    EXPECT_EQ(rows, 40'000);
+    EXPECT_EQ(rows, 40'000 * times());
 }
 
 #else
