@@ -22,6 +22,12 @@
 #if defined(__FMA__)
 #include <immintrin.h>
 #endif
+#if defined(__AVX512F__) && !defined(__clang__)
+// GCC warns of its own AVX-512 intrinsics' undefined starting values (which
+// the instructions never read) wherever it does not inline them whole.
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #if defined(__ARM_FEATURE_FMA) && defined(__aarch64__)
 #include <arm_neon.h>
 #endif
@@ -305,8 +311,8 @@ inline int shortrootlanes(quads a, quads y) {
     const __m256i field = _mm256_srli_epi64(bits, 52); // sign included: negatives go slow
     const __m256i normal = _mm256_and_si256(_mm256_cmpgt_epi64(field, _mm256_setzero_si256()),
                                             _mm256_cmpgt_epi64(_mm256_set1_epi64x(0x7ff), field));
-    const __m256i fraction = _mm256_set1_epi64x(static_cast<long long>(fractionmask));
-    const __m256i unit = _mm256_set1_epi64x(static_cast<long long>(std::uint64_t(1) << 52));
+    const __m256i fraction = _mm256_set1_epi64x((std::int64_t(1) << 52) - 1);
+    const __m256i unit = _mm256_set1_epi64x(std::int64_t(1) << 52);
     const __m256i big = _mm256_or_si256(_mm256_and_si256(ybits, fraction), unit);
     const __m256i am = _mm256_or_si256(_mm256_and_si256(bits, fraction), unit);
     const __m256i s = _mm256_add_epi64(
@@ -330,8 +336,8 @@ inline int shortrootlanes(octs a, octs y) {
     const __m512i field = _mm512_srli_epi64(bits, 52); // sign included: negatives go slow
     const __mmask8 normal = _mm512_cmplt_epu64_mask(_mm512_sub_epi64(field, _mm512_set1_epi64(1)),
                                                     _mm512_set1_epi64(0x7fe));
-    const __m512i fraction = _mm512_set1_epi64(static_cast<long long>(fractionmask));
-    const __m512i unit = _mm512_set1_epi64(static_cast<long long>(std::uint64_t(1) << 52));
+    const __m512i fraction = _mm512_set1_epi64((std::int64_t(1) << 52) - 1);
+    const __m512i unit = _mm512_set1_epi64(std::int64_t(1) << 52);
     const __m512i big = _mm512_or_si512(_mm512_and_si512(ybits, fraction), unit);
     const __m512i am = _mm512_or_si512(_mm512_and_si512(bits, fraction), unit);
     const __m512i s = _mm512_add_epi64(
