@@ -46,14 +46,14 @@ const pathentry paths[] = {
 #if defined(FLYBY_STEP_X87)
     {&x87step, always},
 #endif
-#if defined(FLYBY_STEP_FUSED)
-    {&fusedstep, hasfma},
-#endif
 #if defined(FLYBY_STEP_LANES)
     {&lanesstep, hasavx2},
 #endif
 #if defined(FLYBY_STEP_WIDE)
     {&widestep, hasavx512},
+#endif
+#if defined(FLYBY_STEP_FUSED)
+    {&fusedstep, hasfma},
 #endif
     {&softstep, always},
 };
