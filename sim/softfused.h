@@ -163,11 +163,17 @@ inline doubles producterrors(doubles x, doubles y, doubles p) {
 #endif
 
 // c - (q + r), with |r| within a place of q, in each half: the sum in two
-// doubles (Knuth's exact sum, then the error terms), as u + w.
+// doubles (the exact error of c - q, then the error terms), as u + w. The
+// error is Dekker's fast exact sum taken from the larger of c and -q, in
+// each half the one that is (both are worked, and the right one picked by
+// mask): the same double as Knuth's exact sum, in three dependent steps
+// where his takes five, on the one serial chain of the pulls' sums.
 inline doubles lessdoubles(doubles c, doubles q, doubles r, doubles &w) {
     const doubles s = c - q;
-    const doubles back = s - c;
-    const doubles error = (c - (s - back)) - (q + back);
+    const wordpair cfirst = bitcast<wordpair>(magnitudes(c) >= magnitudes(q));
+    const doubles fromc = -q - (s - c), fromq = c - (s + q);
+    const doubles error = bitcast<doubles>((bitcast<wordpair>(fromc) & cfirst) |
+                                           (bitcast<wordpair>(fromq) & ~cfirst));
     const doubles t = error - r;
     const doubles u = s + t;
     w = t - (u - s);
