@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -311,6 +312,29 @@ TEST_F(Saver, ItsOwnWindowClosesQuietly) {
     saver = -1;
     EXPECT_EQ(status, 0);
     EXPECT_EQ(slurp(errfile), "");
+}
+
+// A gallery entry that cannot be played is said once and left out; the
+// others, and fresh fields, go on being shown.
+TEST_F(Saver, ABrokenGalleryEntryIsSaidOnceAndLeftOut) {
+    const std::filesystem::path gallery = dir / "gallery";
+    std::filesystem::create_directories(gallery);
+    std::ofstream(gallery / "gallery.txt") << "broken A file that is no replay\n"
+                                              "twin-2 Two planets trade a probe\n";
+    std::ofstream(gallery / "broken.replay") << "not a replay\n";
+    std::filesystem::copy_file(FLYBY_GALLERY_SOURCE "/twin-2.replay", gallery / "twin-2.replay");
+    const unsigned long window = makewindow(640, 480);
+    start({FLYBY_SAVER, "--window-id", hex(window), "--gallery", gallery.string(),
+           "--gallery-share", "100", "--field-time", "1"});
+    // Fields of a second: the broken entry's turn comes again and again.
+    EXPECT_TRUE(shows(window, 2000)) << slurp(errfile);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    kill(saver, SIGTERM);
+    EXPECT_EQ(waitexit(saver, 20), 0);
+    saver = -1;
+    const std::string errors = slurp(errfile);
+    EXPECT_NE(errors.find("broken.replay"), std::string::npos) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
 // Where it cannot draw, one line and status 1.
