@@ -1,3 +1,4 @@
+// The screensaver's command line, read by walking its option table.
 #include "saver/settings.h"
 
 #include "saver/optiontable.h"

@@ -1,3 +1,4 @@
+// The X window the screensaver draws in, with Xlib: its events, its colours, the tiles sent.
 #include "saver/xtarget.h"
 
 #include "saver/fit.h"

@@ -215,6 +215,10 @@ TEST_F(Saver, DrawsIntoAWindowItIsGiven) {
         }
         start(args);
         EXPECT_TRUE(shows(window, 2000)) << slurp(errfile);
+        if (&w == ways) {
+            // Once over a few seconds, past the start-up, for the processor's share.
+            std::this_thread::sleep_until(started + std::chrono::seconds(3));
+        }
         endquietly();
         unsetenv("XSCREENSAVER_WINDOW");
         XDestroyWindow(x, window);
