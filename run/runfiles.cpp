@@ -178,10 +178,15 @@ int openrunfiles(runfiles &files) {
                       : openout(out, *name, placing::replace, error))) {
             return failout(files, *name, openfailure(out, error));
         }
-        places.emplace_back(o.option, openedplace(out));
     }
-    // Once more as opened: a link made at a name since the names were
-    // checked cannot join two outputs either. Nothing has been written.
+    // Once more as opened, all of them: a link made at a name since the
+    // names were checked cannot join two outputs either. Nothing has been
+    // written.
+    for (const output &o : outputs) {
+        if (files.*o.name) {
+            places.emplace_back(o.option, openedplace(files.*o.out));
+        }
+    }
     std::string meet;
     if (meeting(places, meet)) {
         for (const output &o : outputs) {
