@@ -44,12 +44,7 @@ int opengallery(headlessoptions &options) {
     }
     const galleryentry *entry = galleryentrynamed(g, *options.galleryname);
     if (!entry) {
-        std::string near;
-        for (const std::string &name : closestnames(g, *options.galleryname)) {
-            near += (near.empty() ? "" : ", ") + name;
-        }
-        std::fprintf(stderr, "flyby-headless: the gallery has no entry %s; the closest: %s\n",
-                     options.galleryname->c_str(), near.c_str());
+        std::fprintf(stderr, "flyby-headless: %s\n", noentry(g, *options.galleryname).c_str());
         return 2;
     }
     options.replay = galleryfile(g, *entry);
@@ -70,11 +65,15 @@ int search(const headlessoptions &options) {
     job.shards = options.shards;
     job.top = options.top.value_or(20);
     job.jobs = options.jobs;
-    job.keys = options.keys.value_or("steps:" + std::to_string(options.steps.value_or(200000)));
-    if (options.keysfile && !readkeysfile(*options.keysfile, job.keys, error)) {
+    std::string source =
+        options.keys.value_or("steps:" + std::to_string(options.steps.value_or(200000)));
+    if (options.keysfile && !readkeysfile(*options.keysfile, source, error)) {
         return fail(*options.keysfile, error);
     }
-    if (!parsekeyscript(job.keys, job.script, error) || !searchablescript(job.script, error)) {
+    // The table's commands name the key file rather than copy it.
+    job.keys = options.keysfile.value_or(source);
+    job.keysfile = options.keysfile.has_value();
+    if (!parsekeyscript(source, job.script, error) || !searchablescript(job.script, error)) {
         std::fprintf(stderr, "flyby-headless: %s\n", error.c_str());
         return 2;
     }

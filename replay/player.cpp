@@ -313,7 +313,7 @@ void statusreplay(const char *text) {
 }
 
 bool loadreplay(const char *name, unsigned char *bytes, std::size_t capacity, std::size_t &size,
-                int &error, bool &read) {
+                bool &read, int &error) {
     if (!playing()) {
         return false;
     }
@@ -341,7 +341,7 @@ bool loadreplay(const char *name, unsigned char *bytes, std::size_t capacity, st
     return true;
 }
 
-bool savereplay(const char *name, int &error, bool &saved) {
+bool savereplay(const char *name, bool &saved, int &error) {
     if (!playing()) {
         return false;
     }

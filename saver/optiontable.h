@@ -9,6 +9,7 @@ enum class saveropt {
     screensaver,
     root,
     windowid,
+    display,
     pace,
     minplanets,
     maxplanets,
@@ -44,6 +45,12 @@ names a window (as the XScreenSaver daemon sets it), in that window.)"},
 decimal or hexadecimal after
 .BR 0x ,
 that another program made, such as a settings program's preview.)"},
+    {saveropt::display, "--display", "", "NAME", "the X display to draw on (default: $DISPLAY)",
+     R"(draws on the X display
+.I NAME
+instead of the one
+.B DISPLAY
+names.)"},
     {saveropt::pace, "--pace", "", "N", "N flight steps a second, 1 to 1000000 (default 10000)",
      R"(flies
 .I N
@@ -71,10 +78,14 @@ picture has filled (a third of it lit) goes sooner.)"},
     {saveropt::nomarker, "--no-marker", "", "", "no ring round the probe",
      "shows the picture alone, without the ring round the probe."},
     {saveropt::gallery, "--gallery", "", "DIR",
-     "the gallery to show (default: the one installed with flyby)",
+     "the gallery to show (default: $FLYBY_GALLERY, else the one\n"
+     "installed with flyby)",
      R"(the gallery to show, a directory holding
 .B gallery.txt
-and its replay files (default: the one installed with flyby).)"},
+and its replay files (default: the folder
+.B FLYBY_GALLERY
+names, else the one installed with flyby). Without one, fresh fields only,
+after one line saying where it looked.)"},
     {saveropt::clock, "--clock", "", "S",
      "the calendar time in seconds that seeds the choice of fields\n"
      "(default: now), so a showing can be watched again",

@@ -89,7 +89,7 @@ void savescenario(simstate &s) {
         }
         std::snprintf(s.fname, sizeof s.fname, "orbisav%s", s.savetemp);
         int error = 0;
-        if (savefile(s.fname, bytes, size, error, savetodisk)) {
+        if (savefile(s.fname, bytes, size, savetodisk, error)) {
             char saved[sizeof s.fname + 8];
             std::snprintf(saved, sizeof saved, "saved %s", s.fname);
             showstatus(saved);
@@ -128,7 +128,7 @@ void loadscenario(simstate &s) {
     unsigned char bytes[scenariomaxbytes];
     std::size_t size = 0;
     int error = 0;
-    if (!loadfile(name, bytes, sizeof bytes, size, error, loadfromdisk)) {
+    if (!loadfile(name, bytes, sizeof bytes, size, loadfromdisk, error)) {
         scenariomessage("load", name, error);
         return;
     }

@@ -293,12 +293,7 @@ int opengallery(const options &o, gallery &g, std::size_t &at) {
     if (o.galleryname) {
         const galleryentry *entry = galleryentrynamed(g, *o.galleryname);
         if (!entry) {
-            std::string near;
-            for (const std::string &name : closestnames(g, *o.galleryname)) {
-                near += (near.empty() ? "" : ", ") + name;
-            }
-            std::fprintf(stderr, "flyby: the gallery has no entry %s; the closest: %s\n",
-                         o.galleryname->c_str(), near.c_str());
+            std::fprintf(stderr, "flyby: %s\n", noentry(g, *o.galleryname).c_str());
             return 2;
         }
         at = static_cast<std::size_t>(entry - g.entries.data());
@@ -338,7 +333,6 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "flyby: --replay takes the planet count from the recording\n");
         return 2;
     }
-    o.files.goeson = true; // the keyboard, once a replay has played
     if (!checkrunnames(o.files, error)) {
         std::fprintf(stderr, "flyby: %s\n", error.c_str());
         return 2;
