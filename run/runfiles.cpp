@@ -79,11 +79,13 @@ std::string openfailure(const outfile &out, int error) {
 }
 
 // The place each open output writes: the file itself where it is written in
-// place, else the name its temporary will be put at.
+// place, else the name its temporary will be put at, and the file that
+// stands there now, if one has come since.
 fileplace openedplace(const outfile &out) {
     fileplace place = out.place;
     struct stat held {};
-    if (out.temp.empty() && out.fd >= 0 && fstat(out.fd, &held) == 0) {
+    const bool direct = out.temp.empty() && out.fd >= 0;
+    if (direct ? fstat(out.fd, &held) == 0 : stat(place.path.c_str(), &held) == 0) {
         place = fileplace{};
         place.exists = true;
         place.dev = held.st_dev;
@@ -176,10 +178,15 @@ int openrunfiles(runfiles &files) {
                       : openout(out, *name, placing::replace, error))) {
             return failout(files, *name, openfailure(out, error));
         }
-        places.emplace_back(o.option, openedplace(out));
     }
-    // Once more as opened: a link made at a name since the names were
-    // checked cannot join two outputs either. Nothing has been written.
+    // Once more as opened, all of them: a link made at a name since the
+    // names were checked cannot join two outputs either. Nothing has been
+    // written.
+    for (const output &o : outputs) {
+        if (files.*o.name) {
+            places.emplace_back(o.option, openedplace(files.*o.out));
+        }
+    }
     std::string meet;
     if (meeting(places, meet)) {
         for (const output &o : outputs) {
