@@ -62,6 +62,10 @@ bool takevalue(const option<saveropt> &row, const char *value, saversettings &s,
         s.gallery = value;
         return true;
     }
+    if (row.id == saveropt::display) {
+        s.display = value;
+        return true;
+    }
     const range r = rangeof(row.id);
     long long number = 0;
     if (!readwhole(value, r.min, r.max, number)) {

@@ -358,6 +358,10 @@ TEST_F(Saver, RefusesWhatItCannotDrawIn) {
          {FLYBY_SAVER, "--root"},
          nullptr,
          "flyby: cannot open the display (DISPLAY is not set)\n"},
+        {"a display that is not there",
+         {FLYBY_SAVER, "--root", "-display", ":9999"},
+         server.display().c_str(),
+         "flyby: cannot open the display :9999\n"},
     };
     for (const refusal &r : refusals) {
         SCOPED_TRACE(r.what);
