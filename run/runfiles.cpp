@@ -16,6 +16,7 @@
 #include "run/sessionclock.h"
 #include "scenario/scenario.h"
 #include "screen/driver.h"
+#include "sim/keytable.h"
 
 #include <cerrno>
 #include <cstdio>
