@@ -1027,8 +1027,8 @@
   // held on the keyboard's timing), the face buttons are 5, space and
   // Enter, Start pauses, the shoulders pace. They press the keys they stand
   // for, so a run records and replays them as keys.
-  const facebuttons = [[0, '5', 'Digit5'], [2, ' ', 'Space'], [1, 'Enter', 'Enter'],
-                       [3, 'Enter', 'Enter']];
+  // South (A) stops, east (B) relaunches, west (X) is Enter.
+  const facebuttons = [[0, '5', 'Digit5'], [1, ' ', 'Space'], [2, 'Enter', 'Enter']];
   const compass = {'-1,-1': '7', '0,-1': '8', '1,-1': '9', '-1,0': '4', '1,0': '6',
                    '-1,1': '1', '0,1': '2', '1,1': '3'};
   const padstate = new Map(); // gamepad index -> {pressed, kick}

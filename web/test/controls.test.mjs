@@ -315,7 +315,7 @@ describe('gamepads', () => {
     await page.waitForFunction(() => document.title === 'flyby - unpaced', {polling: 50});
     // Each press and what the run reads for it.
     const presses = [[[15], [0, 0], 54], [[], [-1, -1], 55], [[13], [0, 0], 50],
-                     [[0], [0, 0], 53], [[2], [0, 0], 32], [[1], [0, 0], 13]];
+                     [[0], [0, 0], 53], [[1], [0, 0], 32], [[2], [0, 0], 13]];
     for (const [buttons, axes, code] of presses) {
       await page.evaluate((b, a) => window.testpad.set(b, a), buttons, axes);
       await page.waitForFunction((want) => window.flybyKeys().endsWith(want) ||

@@ -24,7 +24,12 @@ function headlesspng(name) {
 }
 
 async function entrypage(name, setup = null) {
-  const page = await session.store.newPage();
+  // Once more where chromium, busy with the page's worker, loses the new
+  // tab's session.
+  const page = await session.store.newPage().catch(async () => {
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    return session.store.newPage();
+  });
   page.on('pageerror', (error) => console.error('page error:', error.message));
   if (setup) {
     await page.evaluateOnNewDocument(setup);
