@@ -7,8 +7,8 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {after, before, describe, it} from 'node:test';
-import {assertsame, browsersession, headless, headlessraster, pageraster,
-        query} from './harness.mjs';
+import {assertsame, browsersession, fakewakelock, headless, headlessraster, overlaidpixels,
+        pageraster, query} from './harness.mjs';
 
 const session = browsersession(before, after, {ownstore: true, scratch: true});
 const phone = {isMobile: true, hasTouch: true, deviceScaleFactor: 1};
@@ -45,23 +45,7 @@ function assertheadless([raster, keys, clock], n, what) {
   assertsame(raster, headlessraster(session.dir, clock, keys, n), `${what} (${keys})`);
 }
 
-// Canvas pixels in rows [top, bottom) that do not show the raster's colour.
-function overlaid(page, top, bottom) {
-  return page.evaluate((y0, y1) => {
-    const palette = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500,
-                     0xaaaaaa, 0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff,
-                     0xffff55, 0xffffff];
-    const raster = window.flybyRaster();
-    const data = document.getElementById('screen').getContext('2d')
-        .getImageData(0, 0, 640, 480).data;
-    let count = 0;
-    for (let i = y0 * 640; i < y1 * 640; ++i) {
-      const shown = data[4 * i] << 16 | data[4 * i + 1] << 8 | data[4 * i + 2];
-      count += shown !== palette[raster[i]];
-    }
-    return count;
-  }, top, bottom);
-}
+const overlaid = overlaidpixels;
 
 const visible = (page, id) => page.$eval('#' + id, (element) => {
   const box = element.getBoundingClientRect();
@@ -340,21 +324,6 @@ describe('gamepads', () => {
   });
 });
 
-// A wake lock the test can count: requests and releases.
-function fakewakelock() {
-  window.locks = {requested: 0, released: 0};
-  Object.defineProperty(navigator, 'wakeLock', {value: {
-    request() {
-      window.locks.requested += 1;
-      const sentinel = new EventTarget();
-      sentinel.release = () => {
-        window.locks.released += 1;
-        return Promise.resolve();
-      };
-      return Promise.resolve(sentinel);
-    },
-  }});
-}
 
 describe('the screen kept on', () => {
   it('holds a wake lock while flying, and lets go paused and at the end', async () => {

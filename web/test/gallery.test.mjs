@@ -7,7 +7,7 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {after, before, describe, it} from 'node:test';
-import {browsersession, differing, headless, pagedir, query, tempdir} from './harness.mjs';
+import {browsersession, fakewakelock, headless, pagedir, query, tempdir} from './harness.mjs';
 
 const top = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const session = browsersession(before, after, {ownstore: true, scratch: true});
@@ -134,19 +134,8 @@ describe('watch mode', () => {
     page.on('pageerror', (error) => console.error('page error:', error.message));
     await page.evaluateOnNewDocument(() => {
       window.flybyWatchTimes = {field: 1, entry: 1};
-      window.locks = {requested: 0, released: 0};
-      Object.defineProperty(navigator, 'wakeLock', {value: {
-        request() {
-          window.locks.requested += 1;
-          const sentinel = new EventTarget();
-          sentinel.release = () => {
-            window.locks.released += 1;
-            return Promise.resolve();
-          };
-          return Promise.resolve(sentinel);
-        },
-      }});
     });
+    await page.evaluateOnNewDocument(fakewakelock);
     await page.goto(session.site.url + query({watch: '', pace: 'max'}));
     await page.waitForFunction(() => window.flybyWatched >= 3, {polling: 100, timeout: 60000});
     const at = await page.evaluate(() => {

@@ -220,3 +220,39 @@ export function assertsame(actual, expected, what) {
   assert.equal(actual.length, 640 * 480);
   assert.ok(actual.equals(expected), `${what}: ${differing(actual, expected)} pixels differ`);
 }
+
+// Canvas pixels in rows [top, bottom) that do not show the raster's colour:
+// what the overlay draws over the picture.
+export function overlaidpixels(page, top = 0, bottom = 480) {
+  return page.evaluate((y0, y1) => {
+    const palette = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500,
+                     0xaaaaaa, 0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff,
+                     0xffff55, 0xffffff];
+    const raster = window.flybyRaster();
+    const data = document.getElementById('screen').getContext('2d')
+        .getImageData(0, 0, 640, 480).data;
+    let count = 0;
+    for (let i = y0 * 640; i < y1 * 640; ++i) {
+      const shown = data[4 * i] << 16 | data[4 * i + 1] << 8 | data[4 * i + 2];
+      count += shown !== palette[raster[i]];
+    }
+    return count;
+  }, top, bottom);
+}
+
+// For evaluateOnNewDocument: a screen wake lock that counts its requests and
+// releases in window.locks.
+export function fakewakelock() {
+  window.locks = {requested: 0, released: 0};
+  Object.defineProperty(navigator, 'wakeLock', {value: {
+    request() {
+      window.locks.requested += 1;
+      const sentinel = new EventTarget();
+      sentinel.release = () => {
+        window.locks.released += 1;
+        return Promise.resolve();
+      };
+      return Promise.resolve(sentinel);
+    },
+  }});
+}
