@@ -82,10 +82,19 @@ clean_root_test() {
     return $status
 }
 
+# The package of the built tree $1: built, checked with lintian and tested from a clean
+# root against the native flyby-headless $2, the command words after $2 (an emulator, or
+# none) in front of its programs.
+package_tree() {
+    local tree=$1 deb
+    shift
+    deb=$(build_package "$tree") && lint_package "$deb" && clean_root_test "$deb" "$@"
+}
+
 # The whole release: the amd64 package from the native tree $1, the arm64 one from the cross
 # tree $2 where it is given and built.
 package_release() {
-    local native=$1 cross=${2:-} missing=() tool deb status=0
+    local native=$1 cross=${2:-} missing=() tool status=0
     for tool in $package_tools; do
         command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
     done
@@ -94,16 +103,14 @@ package_release() {
             "(apt-get install dpkg-dev lintian cmake desktop-file-utils appstream)"
         return 0
     fi
-    deb=$(build_package "$native") && lint_package "$deb" &&
-        clean_root_test "$deb" "$native/flyby-headless" || status=1
+    package_tree "$native" "$native/flyby-headless" || status=1
     if [ -z "$cross" ] || [ ! -x "$cross/flyby-headless" ]; then
         echo "SKIPPED the arm64 package: no cross-built tree${cross:+ at $cross}"
     elif ! command -v qemu-aarch64 >/dev/null 2>&1; then
         echo "SKIPPED the arm64 package: qemu-aarch64 (qemu-user) not installed"
     else
-        deb=$(build_package "$cross") && lint_package "$deb" &&
-            clean_root_test "$deb" "$native/flyby-headless" \
-                qemu-aarch64 -L /usr/aarch64-linux-gnu || status=1
+        package_tree "$cross" "$native/flyby-headless" qemu-aarch64 -L /usr/aarch64-linux-gnu ||
+            status=1
     fi
     return $status
 }
