@@ -3,10 +3,10 @@
 // the floor of the step's dependent arithmetic, all in one run: a table of
 // median rates, then each ratio as the median of interleaved pairs.
 #include "bench/bareflightrate.h"
+#include "bench/benchmain.h"
 #include "bench/medianrates.h"
 #include "bench/pairedratio.h"
-#include "bench/processor.h"
-#include "headless/keyscript.h"
+#include "script/keyscript.h"
 #include "sim/runloop.h"
 #include "yardsticks/chainfloor.h"
 
@@ -147,29 +147,22 @@ void pairratios(int planets, const std::string &fastestfloor) {
 } // namespace
 
 int main(int argc, char **argv) {
-    printprocessor(stdout);
-    std::vector<char *> storage;
-    interleaved(argc, argv, storage);
-    benchmark::Initialize(&argc, argv);
-    ratereporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("Medians of paired ratios (runs taking turns, each pair's ratio kept):\n");
-    for (const int planets : {1, 5, 10, 20}) {
-        std::string n = std::to_string(planets);
-        n.insert(n.begin(), '/');
-        const std::string whole = "wholeloop", plain = "plainstep";
-        if (reporter.rate.count(whole + n) == 0 || reporter.rate.count(plain + n) == 0) {
-            continue; // filtered out on the command line
-        }
-        std::string fastestfloor = "chainfloor";
-        for (const std::string name :
-             {"groupedchainfloor", "skewedchainfloor", "skewed6chainfloor"}) {
-            if (reporter.rate[name + n] > reporter.rate[fastestfloor + n]) {
-                fastestfloor = name;
+    return benchmarkmain(argc, argv, [](ratereporter &reporter) {
+        for (const int planets : {1, 5, 10, 20}) {
+            std::string n = std::to_string(planets);
+            n.insert(n.begin(), '/');
+            const std::string whole = "wholeloop", plain = "plainstep";
+            if (reporter.rate.count(whole + n) == 0 || reporter.rate.count(plain + n) == 0) {
+                continue; // filtered out on the command line
             }
+            std::string fastestfloor = "chainfloor";
+            for (const std::string name :
+                 {"groupedchainfloor", "skewedchainfloor", "skewed6chainfloor"}) {
+                if (reporter.rate[name + n] > reporter.rate[fastestfloor + n]) {
+                    fastestfloor = name;
+                }
+            }
+            pairratios(planets, fastestfloor);
         }
-        pairratios(planets, fastestfloor);
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }

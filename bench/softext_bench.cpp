@@ -2,9 +2,9 @@
 // long double, the same flights in one run, and their ratio as the median
 // of interleaved pairs.
 #include "bench/bareflightrate.h"
+#include "bench/benchmain.h"
 #include "bench/medianrates.h"
 #include "bench/pairedratio.h"
-#include "bench/processor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,27 +39,21 @@ BENCHMARK(software)->Apply(sizes);
 } // namespace
 
 int main(int argc, char **argv) {
-    printprocessor(stdout);
-    std::vector<char *> storage;
-    interleaved(argc, argv, storage);
-    benchmark::Initialize(&argc, argv);
-    ratereporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("Medians of paired ratios (runs taking turns, each pair's ratio kept):\n");
-    for (const int planets : {5, 20}) {
-        if (reporter.rate.count("x87/" + std::to_string(planets)) == 0) {
-            continue; // filtered out on the command line
+    return benchmarkmain(argc, argv, [](ratereporter &reporter) {
+        for (const int planets : {5, 20}) {
+            if (reporter.rate.count("x87/" + std::to_string(planets)) == 0) {
+                continue; // filtered out on the command line
+            }
+            static simstate hard, soft;
+            startbareflight(hard, planets, seed);
+            startbareflight(soft, planets, seed);
+            const pairedratio r = pairup(
+                [] { benchmark::DoNotOptimize(bareflight<advanceprobe>(hard, stepsperrun)); },
+                [] { benchmark::DoNotOptimize(bareflight<softadvanceprobe>(soft, stepsperrun)); },
+                stepsperrun);
+            std::printf(
+                "%2d planets: x87 %.2f M steps/s, software %.2f M steps/s, software/x87 %s\n",
+                planets, r.ratea / 1e6, r.rateb / 1e6, describe(r).c_str());
         }
-        static simstate hard, soft;
-        startbareflight(hard, planets, seed);
-        startbareflight(soft, planets, seed);
-        const pairedratio r = pairup(
-            [] { benchmark::DoNotOptimize(bareflight<advanceprobe>(hard, stepsperrun)); },
-            [] { benchmark::DoNotOptimize(bareflight<softadvanceprobe>(soft, stepsperrun)); },
-            stepsperrun);
-        std::printf("%2d planets: x87 %.2f M steps/s, software %.2f M steps/s, software/x87 %s\n",
-                    planets, r.ratea / 1e6, r.rateb / 1e6, describe(r).c_str());
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }

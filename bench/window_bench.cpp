@@ -165,7 +165,7 @@ bool flywindow(int planets, windowrun &total) {
     std::string error;
     windowoptions unpaced;
     unpaced.pace = 0;
-    if (!openwindow(error, unpaced)) {
+    if (!openwindow(unpaced, error)) {
         std::fprintf(stderr, "flyby_window_bench: %s\n", error.c_str());
         return false;
     }

@@ -1,13 +1,27 @@
-# Checks every source's #include "..." lines, or HACKING.md's layer table, against cmake/layers.cmake.
+# Checks the tree against the layer table of cmake/layers.cmake: every source's
+# includes, every library's sources, and HACKING.md's table of layers.
 #
-# cmake -DROOT=DIR -P checklayers.cmake             the sources under DIR
+# cmake -DROOT=DIR -P checklayers.cmake                  the tree under DIR
 # cmake -DROOT=DIR -DHACKING=FILE -P checklayers.cmake   FILE's table of layers
+# cmake ... -DLAYERS=FILE ...                            FILE's rows, not cmake/layers.cmake's
 #
-# The sources are the tracked ones where DIR is a checkout (a build tree or a
-# node_modules inside it holds none of ours), else every .cpp and .h under DIR
+# An include, in quotes or angle brackets, is checked as the compiler finds
+# it: beside the includer when that file is there, else from the top of the
+# tree, with "." and ".." resolved. An angle-bracket include is ours when its
+# first folder has a row. A library's or a program's sources must come from
+# the folder whose CMakeLists.txt makes it (tests and benchmarks may compile
+# anything). The table itself must run one way: a row names only its own
+# place and rows above it, so that no two folders can include each other.
+#
+# The files are the tracked ones where DIR is a checkout (a build tree or a
+# node_modules inside it holds none of ours), else every one under DIR
 # outside build*/ and hidden folders.
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
+if(DEFINED LAYERS)
+  include(${LAYERS})
+else()
+  include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
+endif()
 
 set(wheres)
 foreach(row IN LISTS flybylayers)
@@ -49,6 +63,47 @@ function(allows where target outvar)
   endforeach()
   set(${outvar} FALSE PARENT_SCOPE)
 endfunction()
+
+# The table runs one way. A row's place is the folder of the widest row
+# holding it (headless/main.cpp is headless's); each allowed entry must lie
+# in the row's own place or in a place whose row is listed above it
+# (bottom-up), which leaves no room for a cycle.
+function(placeof where outvar)
+  set(best "${where}")
+  foreach(other IN LISTS wheres)
+    string(FIND "${where}" "${other}/" at)
+    string(LENGTH "${other}" n)
+    string(LENGTH "${best}" bestn)
+    if(at EQUAL 0 AND n LESS bestn)
+      set(best "${other}")
+    endif()
+  endforeach()
+  set(${outvar} "${best}" PARENT_SCOPE)
+endfunction()
+
+set(bad "")
+foreach(where IN LISTS wheres)
+  placeof("${where}" place)
+  list(FIND wheres "${place}" here)
+  foreach(entry IN LISTS "allow_${where}")
+    if(entry STREQUAL "*")
+      continue()
+    endif()
+    rowfor("${entry}" row)
+    if(row STREQUAL "")
+      string(REGEX REPLACE "/.*" "" row "${entry}")
+    endif()
+    placeof("${row}" there)
+    list(FIND wheres "${there}" at)
+    if(NOT there STREQUAL place AND (at LESS 0 OR at GREATER here))
+      string(APPEND bad "cmake/layers.cmake: ${where} may include ${entry}, which is not below it\n")
+    endif()
+  endforeach()
+endforeach()
+if(bad)
+  message(NOTICE "${bad}")
+  message(FATAL_ERROR "The layer table does not run one way: each row may name only rows above it")
+endif()
 
 # FILE's lines as a list, one item a line (file(STRINGS) splits at non-ASCII
 # bytes): the characters a CMake list would take apart become "_" first.
@@ -93,6 +148,12 @@ if(DEFINED HACKING)
       string(APPEND bad "${HACKING}: `${where}` has no row in cmake/layers.cmake\n")
       continue()
     endif()
+    list(LENGTH seen before)
+    list(GET wheres ${before} expected)
+    if(NOT where STREQUAL expected)
+      string(APPEND bad "${HACKING}: `${where}` is where cmake/layers.cmake has `${expected}`: "
+                        "the table runs from the bottom up in the same order\n")
+    endif()
     list(APPEND seen "${where}")
     set(want ${allow_${where}})
     list(SORT want)
@@ -117,46 +178,166 @@ if(DEFINED HACKING)
   return()
 endif()
 
-if(EXISTS "${ROOT}/.git")
-  find_program(git git REQUIRED)
-  execute_process(COMMAND ${git} -C "${ROOT}" ls-files -- "*.cpp" "*.h"
-                  OUTPUT_VARIABLE files RESULT_VARIABLE failed OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(failed)
-    message(FATAL_ERROR "git ls-files failed in ${ROOT}")
+# The tracked files matching the patterns, or every one under ROOT outside
+# build trees and hidden folders where ROOT is no checkout.
+function(treefiles outvar)
+  if(EXISTS "${ROOT}/.git")
+    find_program(git git REQUIRED)
+    execute_process(COMMAND ${git} -C "${ROOT}" ls-files -- ${ARGN}
+                    OUTPUT_VARIABLE found RESULT_VARIABLE failed OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(failed)
+      message(FATAL_ERROR "git ls-files failed in ${ROOT}")
+    endif()
+    string(REPLACE "\n" ";" found "${found}")
+  else()
+    set(globs)
+    foreach(pattern IN LISTS ARGN)
+      list(APPEND globs "${ROOT}/${pattern}")
+    endforeach()
+    file(GLOB_RECURSE found RELATIVE "${ROOT}" ${globs})
+    list(FILTER found EXCLUDE REGEX "^(build|\\.)|/\\.|/node_modules/")
   endif()
-  string(REPLACE "\n" ";" files "${files}")
-else()
-  file(GLOB_RECURSE files RELATIVE "${ROOT}" "${ROOT}/*.cpp" "${ROOT}/*.h")
-  list(FILTER files EXCLUDE REGEX "^(build|\\.)|/\\.|/node_modules/")
-endif()
+  set(${outvar} "${found}" PARENT_SCOPE)
+endfunction()
+
+# The path the compiler opens for TARGET included from PATH: beside PATH when
+# that file is there (or when TARGET has no folder), else from the top of
+# the tree; normalised, so that it names a folder of the table or climbs out.
+function(resolve path target outvar)
+  get_filename_component(dir "${path}" DIRECTORY)
+  if(dir STREQUAL "")
+    set(beside "${target}")
+  else()
+    set(beside "${dir}/${target}")
+  endif()
+  cmake_path(NORMAL_PATH beside)
+  set(fromtop "${target}")
+  cmake_path(NORMAL_PATH fromtop)
+  if(NOT target MATCHES "/" OR EXISTS "${ROOT}/${beside}")
+    set(${outvar} "${beside}" PARENT_SCOPE)
+  else()
+    set(${outvar} "${fromtop}" PARENT_SCOPE)
+  endif()
+endfunction()
 
 set(bad "")
+treefiles(files "*.cpp" "*.h")
 foreach(path IN LISTS files)
   rowfor("${path}" where)
   if(where STREQUAL "")
     string(APPEND bad "${path}: its folder has no row in cmake/layers.cmake\n")
     continue()
   endif()
+  get_filename_component(dir "${path}" DIRECTORY)
   readlines("${ROOT}/${path}" lines)
   set(n 0)
   foreach(line IN LISTS lines)
     math(EXPR n "${n} + 1")
-    if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\"")
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\"")
+      set(target "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]*)>")
+      # Ours when its first folder has a row; the system's and the
+      # libraries' headers are left alone.
+      set(target "${CMAKE_MATCH_1}")
+      string(REGEX REPLACE "/.*" "" first "${target}")
+      list(FIND wheres "${first}" at)
+      if(at LESS 0 OR NOT target MATCHES "/")
+        continue()
+      endif()
+    else()
       continue()
     endif()
-    set(target "${CMAKE_MATCH_1}")
-    if(NOT target MATCHES "/")
+    if(target MATCHES "(^|/)\\.\\.?(/|$)")
+      # However it resolves, the same header would be spelled two ways.
+      resolve("${path}" "${target}" found)
+      string(APPEND bad "${path}:${n}: includes \"${target}\" (${found}): "
+                        "a header of ours is named from the top of the tree, without . or ..\n")
       continue()
     endif()
-    allows("${where}" "${target}" ok)
+    resolve("${path}" "${target}" found)
+    if(found MATCHES "^\\.\\./" OR found STREQUAL ".." OR IS_ABSOLUTE "${found}")
+      string(APPEND bad "${path}:${n}: includes \"${target}\", which climbs out of the tree\n")
+      continue()
+    endif()
+    get_filename_component(founddir "${found}" DIRECTORY)
+    if(founddir STREQUAL dir AND NOT target MATCHES "/")
+      continue() # a file beside the includer, or one the build generates there
+    endif()
+    allows("${where}" "${found}" ok)
     if(NOT ok)
       string(REPLACE ";" ", " list "${allow_${where}}")
-      string(APPEND bad "${path}:${n}: includes \"${target}\", but ${where} may include only ${list}\n")
+      if(found STREQUAL target)
+        set(named "\"${target}\"")
+      else()
+        set(named "\"${target}\" (${found})")
+      endif()
+      string(APPEND bad "${path}:${n}: includes ${named}, but ${where} may include only ${list}\n")
     endif()
   endforeach()
 endforeach()
+
+# Each CMakeLists.txt builds its own folder's sources: a file that another
+# folder's library compiled would be held to that folder's row by its place
+# and to this one's by its build. The sources are the words of add_library,
+# add_executable and target_sources that end as a source does; a word that
+# is a variable or a generator expression (a generated file) is not checked.
+treefiles(lists "CMakeLists.txt" "*/CMakeLists.txt")
+foreach(list IN LISTS lists)
+  get_filename_component(folder "${list}" DIRECTORY)
+  rowfor("${folder}/x" where)
+  if(NOT where STREQUAL "" AND allow_${where} STREQUAL "*")
+    continue() # tests and benchmarks may build anything
+  endif()
+  readlines("${ROOT}/${list}" lines)
+  set(n 0)
+  set(depth 0)
+  foreach(line IN LISTS lines)
+    math(EXPR n "${n} + 1")
+    string(REGEX REPLACE "#.*" "" line "${line}")
+    if(depth EQUAL 0)
+      if(NOT line MATCHES "^[ \t]*(add_library|add_executable|target_sources)[ \t]*\\((.*)$")
+        continue()
+      endif()
+      set(line "${CMAKE_MATCH_2}")
+      set(depth 1)
+    endif()
+    string(REGEX MATCHALL "\\(" opens "${line}")
+    string(REGEX MATCHALL "\\)" closes "${line}")
+    list(LENGTH opens o)
+    list(LENGTH closes c)
+    math(EXPR depth "${depth} + ${o} - ${c}")
+    string(REGEX MATCHALL "[^ \t()]+" words "${line}")
+    foreach(word IN LISTS words)
+      if(NOT word MATCHES "\\.(cpp|cc|c|h|inc)$")
+        continue()
+      endif()
+      string(REPLACE "\${CMAKE_SOURCE_DIR}/" "/" source "${word}")
+      string(REPLACE "\${PROJECT_SOURCE_DIR}/" "/" source "${source}")
+      string(REPLACE "\${CMAKE_CURRENT_SOURCE_DIR}/" "" source "${source}")
+      string(REPLACE "\${CMAKE_CURRENT_LIST_DIR}/" "" source "${source}")
+      if(source MATCHES "\\$")
+        continue()
+      endif()
+      if(source MATCHES "^/")
+        string(SUBSTRING "${source}" 1 -1 source)
+      elseif(NOT folder STREQUAL "")
+        set(source "${folder}/${source}")
+      endif()
+      cmake_path(NORMAL_PATH source)
+      get_filename_component(sourcedir "${source}" DIRECTORY)
+      string(FIND "${sourcedir}/" "${folder}/" at)
+      if(NOT (sourcedir STREQUAL folder OR (at EQUAL 0 AND NOT folder STREQUAL "")))
+        string(APPEND bad "${list}:${n}: builds \"${word}\" (${source}), which is not in ${folder}/\n")
+      endif()
+    endforeach()
+    if(depth LESS_EQUAL 0)
+      set(depth 0)
+    endif()
+  endforeach()
+endforeach()
+
 if(bad)
   # Unwrapped, so that each line reads as file:line for an editor.
   message(NOTICE "${bad}")
-  message(FATAL_ERROR "A layer includes what it may not: see cmake/layers.cmake")
+  message(FATAL_ERROR "A layer includes or builds what it may not: see cmake/layers.cmake")
 endif()

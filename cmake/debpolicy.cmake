@@ -15,6 +15,12 @@ foreach(path IN LISTS programs)
   file(RENAME ${path} ${stage}/games/${name})
 endforeach()
 file(REMOVE_RECURSE ${stage}/bin)
+# The screensaver stays where XScreenSaver runs its hacks from, stripped the same way.
+file(GLOB hacks ${stage}/libexec/xscreensaver/*)
+foreach(path IN LISTS hacks)
+  execute_process(COMMAND ${CPACK_FLYBY_STRIP} --remove-section=.comment --remove-section=.note
+                          ${path} COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
 file(GLOB_RECURSE compress_files ${stage}/share/man/*.[0-9] ${stage}/share/doc/*/changelog)
 foreach(path IN LISTS compress_files)
   execute_process(COMMAND gzip -9nf ${path} COMMAND_ERROR_IS_FATAL ANY)

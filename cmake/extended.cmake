@@ -12,9 +12,8 @@ check_cxx_source_compiles([=[
 int main() { return 0; }
 ]=] FLYBY_HAVE_X87)
 
-# Built everywhere: on x87 processors the tests hold it against the hardware.
-add_library(flyby_softext STATIC ${CMAKE_SOURCE_DIR}/sim/softext.cpp ${CMAKE_SOURCE_DIR}/sim/softfused.cpp)
-target_include_directories(flyby_softext PUBLIC ${CMAKE_SOURCE_DIR})
+# flyby_softext (sim/CMakeLists.txt) is built everywhere: on x87 processors
+# the tests hold it against the hardware.
 if(FLYBY_SOFT_EXTENDED OR NOT FLYBY_HAVE_X87)
   message(STATUS "Extended intermediates: software")
   target_compile_definitions(flyby_sim PUBLIC FLYBY_SOFT_EXTENDED)

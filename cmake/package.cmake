@@ -91,9 +91,10 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "gravity-flight toy: a probe falls among planets")
 # Debian's extended description: lines within 80 columns with the space cpack puts first.
 if(FLYBY_WINDOW)
-  set(package_programs "flyby flies it in a window, steered from the keypad; flyby-headless
-flies the same flight against a scripted keyboard and writes pictures,
-animations, traces and replays of it.")
+  set(package_programs "flyby flies it in a window, steered from the keypad, and
+shows gallery flights and fresh fields as an XScreenSaver hack;
+flyby-headless flies the same flight against a scripted keyboard and
+writes pictures, animations, traces and replays of it.")
 else()
   set(package_programs "This build holds flyby-headless only, which flies the flight
 against a scripted keyboard and writes pictures, animations, traces and
@@ -104,6 +105,10 @@ massless probe that falls among them under the inverse-square pull of every
 planet, drawing its path as a trail of pixels coloured by its distance from
 them. ${package_programs}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The screensaver's daemon, which runs the hack; flyby works without it.
+if(FLYBY_WINDOW)
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS xscreensaver)
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -18,21 +18,20 @@ ssize_t writecookie(void *cookie, const char *bytes, std::size_t size) {
     if (out.error != 0) {
         return 0;
     }
-    if (const int error = writeall(out.fd, bytes, size)) {
-        out.error = error;
+    if (!writeall(out.fd, bytes, size, out.error)) {
         return 0; // the stream marks the error
     }
     return static_cast<ssize_t>(size);
 }
 
-int openstream(outfile &out) {
+bool openstream(outfile &out, int &error) {
     out.file = fopencookie(&out, "w", {nullptr, writecookie, nullptr, nullptr});
     if (!out.file) {
-        const int error = errno;
+        error = errno;
         dropout(out);
-        return error;
+        return false;
     }
-    return 0;
+    return true;
 }
 
 } // namespace
@@ -41,7 +40,7 @@ outfile::~outfile() {
     dropout(*this);
 }
 
-int openout(outfile &out, const std::string &name, placing how) {
+bool openout(outfile &out, const std::string &name, placing how, int &error) {
     dropout(out);
     out.name = name;
     out.error = 0;
@@ -49,64 +48,68 @@ int openout(outfile &out, const std::string &name, placing how) {
     struct stat old;
     const bool held = lstat(name.c_str(), &old) == 0;
     if (held && how == placing::keep) {
-        return EEXIST;
+        error = EEXIST;
+        return false;
     }
     if (held && !S_ISREG(old.st_mode)) {
         out.fd = calls().open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        return out.fd < 0 ? errno : openstream(out);
+        if (out.fd < 0) {
+            error = errno;
+            return false;
+        }
+        return openstream(out, error);
     }
     if (held && access(name.c_str(), W_OK) != 0) {
-        return errno;
+        error = errno;
+        return false;
     }
     sweeptemps(name.c_str());
     char temp[tempsize];
-    int error = 0;
-    out.fd = createtemp(name.c_str(), temp, error);
-    if (out.fd < 0) {
-        return error;
+    if (!createtemp(name.c_str(), temp, out.fd, error)) {
+        return false;
     }
     out.temp = temp;
     if (held && fchmod(out.fd, old.st_mode & 0777) != 0) {
         error = errno;
         dropout(out);
-        return error;
+        return false;
     }
-    return openstream(out);
+    return openstream(out, error);
 }
 
-int finishout(outfile &out) {
+bool finishout(outfile &out, int &error) {
     if (!out.file) {
-        return EBADF;
+        error = EBADF;
+        return false;
     }
-    int error = 0;
     if (std::fflush(out.file) != 0 || std::ferror(out.file)) {
         error = out.error ? out.error : EIO;
+        std::fclose(out.file);
+        out.file = nullptr;
+        dropout(out);
+        return false;
     }
     std::fclose(out.file);
     out.file = nullptr;
-    if (error != 0) {
-        dropout(out);
-        return error;
-    }
-    error = syncclose(out.fd);
+    int failure = 0;
+    const bool synced = syncclose(out.fd, failure);
     out.fd = -1;
     // A terminal or a pipe cannot be synced, and need not be.
-    if (out.temp.empty() && error == EINVAL) {
-        error = 0;
-    }
-    if (error != 0) {
+    if (!synced && !(out.temp.empty() && failure == EINVAL)) {
+        error = failure;
         dropout(out);
+        return false;
     }
-    return error;
+    return true;
 }
 
-int placeout(outfile &out) {
+bool placeout(outfile &out, int &error) {
     if (out.temp.empty()) {
-        return 0;
+        return true;
     }
-    const int error = placetemp(out.temp.c_str(), out.name.c_str(), out.how);
+    const bool placed = placetemp(out.temp.c_str(), out.name.c_str(), out.how, error);
     out.temp.clear(); // in place, or removed
-    return error;
+    return placed;
 }
 
 void dropout(outfile &out) {

@@ -21,7 +21,7 @@ struct outfile {
     ~outfile();
 };
 
-// Creates the temporary and opens out.file on it; 0 or an errno value. A name
+// Creates the temporary and opens out.file on it. A name
 // held by something other than a regular file (a terminal, a pipe,
 // /dev/null) or by a symbolic link (/dev/stdout) is written directly, in
 // place: replacing it would put a file where the user named a device or a
@@ -30,16 +30,16 @@ struct outfile {
 // placing::keep nothing at all is replaced: a name that holds anything is
 // refused with EEXIST, here or when placeout finds it taken meanwhile. The
 // temporaries that dead runs left beside the name are removed first.
-int openout(outfile &out, const std::string &name, placing how = placing::replace);
+bool openout(outfile &out, const std::string &name, placing how, int &error);
 
-// Flushes, syncs and closes out.file; 0 or the first error met, an errno
-// value. On failure the temporary is removed and the name keeps its file.
-int finishout(outfile &out);
+// Flushes, syncs and closes out.file; error is the first failure met. On
+// failure the temporary is removed and the name keeps its file.
+bool finishout(outfile &out, int &error);
 
-// Puts the finished temporary in place of the name and syncs the directory;
-// 0 or an errno value. A failed rename removes the temporary and the name
-// keeps its file; a failed directory sync leaves the new file in place.
-int placeout(outfile &out);
+// Puts the finished temporary in place of the name and syncs the directory.
+// A failed rename removes the temporary and the name keeps its file; a
+// failed directory sync leaves the new file in place.
+bool placeout(outfile &out, int &error);
 
 // Abandons the output: closes out.file and removes the temporary.
 void dropout(outfile &out);

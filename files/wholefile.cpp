@@ -122,19 +122,22 @@ int openplain(const char *path, int flags, mode_t mode) {
 // Makes the new name survive a crash. A directory that cannot be opened
 // (one with write but no read permission) or synced at all (EINVAL: the
 // file system keeps no such order) is left as it is.
-int syncdirectory(const char *name) {
+bool syncdirectory(const char *name, int &error) {
     const int fd = opendirectory(name, calls().open);
     if (fd < 0) {
-        return 0;
+        return true;
     }
-    int error = calls().fsync(fd) != 0 && errno != EINVAL ? errno : 0;
+    const bool synced = calls().fsync(fd) == 0 || errno == EINVAL;
+    if (!synced) {
+        error = errno;
+    }
     calls().close(fd);
-    return error;
+    return synced;
 }
 
 } // namespace
 
-int createtemp(const char *name, char (&temp)[tempsize], int &error) {
+bool createtemp(const char *name, char (&temp)[tempsize], int &fd, int &error) {
     const std::size_t start = basestart(name);
     const std::size_t length = std::min(std::strlen(name + start), basecut);
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -145,21 +148,21 @@ int createtemp(const char *name, char (&temp)[tempsize], int &error) {
             error = ENAMETOOLONG;
             break;
         }
-        const int fd = calls().open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            error = fd >= 0 ? 0 : errno;
-            if (fd < 0) {
-                temp[0] = '\0';
-            }
-            return fd;
+        fd = calls().open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            return true;
         }
-        error = EEXIST;
+        error = errno;
+        if (error != EEXIST) {
+            break;
+        }
     }
     temp[0] = '\0';
-    return -1;
+    fd = -1;
+    return false;
 }
 
-int writeall(int fd, const void *bytes, std::size_t size) {
+bool writeall(int fd, const void *bytes, std::size_t size, int &error) {
     const auto *at = static_cast<const unsigned char *>(bytes);
     while (size > 0) {
         const ssize_t written = calls().write(fd, at, size);
@@ -167,51 +170,55 @@ int writeall(int fd, const void *bytes, std::size_t size) {
             continue;
         }
         if (written <= 0) {
-            return written < 0 ? errno : EIO;
+            error = written < 0 ? errno : EIO;
+            return false;
         }
         at += written;
         size -= static_cast<std::size_t>(written);
     }
-    return 0;
+    return true;
 }
 
-int syncclose(int fd) {
-    int error = calls().fsync(fd) != 0 ? errno : 0;
-    if (calls().close(fd) != 0 && error == 0) {
+bool syncclose(int fd, int &error) {
+    bool done = calls().fsync(fd) == 0;
+    if (!done) {
         error = errno;
     }
-    return error;
+    if (calls().close(fd) != 0 && done) {
+        error = errno;
+        done = false;
+    }
+    return done;
 }
 
-int placetemp(const char *temp, const char *name, placing how) {
+bool placetemp(const char *temp, const char *name, placing how, int &error) {
     const int placed =
         how == placing::keep ? calls().placenew(temp, name) : calls().rename(temp, name);
     if (placed != 0) {
-        const int error = errno;
+        error = errno;
         calls().unlink(temp);
-        return error;
+        return false;
     }
-    return syncdirectory(name);
+    return syncdirectory(name, error);
 }
 
-int writewhole(const char *name, const void *bytes, std::size_t size, placing how) {
+bool writewhole(const char *name, const void *bytes, std::size_t size, placing how, int &error) {
     char temp[tempsize];
-    int error = 0;
-    const int fd = createtemp(name, temp, error);
-    if (fd < 0) {
-        return error;
+    int fd = -1;
+    if (!createtemp(name, temp, fd, error)) {
+        return false;
     }
-    error = writeall(fd, bytes, size);
-    if (error != 0) {
+    bool written = writeall(fd, bytes, size, error);
+    if (!written) {
         calls().close(fd);
     } else {
-        error = syncclose(fd);
+        written = syncclose(fd, error);
     }
-    if (error != 0) {
+    if (!written) {
         calls().unlink(temp);
-        return error;
+        return false;
     }
-    return placetemp(temp, name, how);
+    return placetemp(temp, name, how, error);
 }
 
 void sweeptemps(const char *name, bool (*family)(const char *base, std::size_t length)) {

@@ -1,22 +1,83 @@
 // flyby-headless: the program's own run loop against a scripted keyboard and
 // the in-memory raster, for exact replays, pictures and traces.
 #include "files/finishstdout.h"
-#include "headless/keyscript.h"
-#include "headless/options.h"
+#include "headless/plannedsteps.h"
 #include "run/endsignal.h"
 #include "run/flyrun.h"
+#include "run/gallery.h"
 #include "run/inputfile.h"
-#include "run/plannedsteps.h"
 #include "run/runfiles.h"
+#include "script/keyscript.h"
+#include "script/options.h"
+#include "search/search.h"
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
 int fail(const std::string &file, const std::string &reason) {
     std::fprintf(stderr, "flyby-headless: %s: %s\n", file.c_str(), reason.c_str());
     return 1;
+}
+
+// --gallery: the entries listed, name first; with a name, the entry's
+// replay file to play. 0 to go on, else the exit status.
+int opengallery(headlessoptions &options) {
+    gallery g;
+    std::string error;
+    if (!findgallery(g, error)) {
+        std::fprintf(stderr, "flyby-headless: %s\n", error.c_str());
+        return 1;
+    }
+    if (!options.galleryname) {
+        std::size_t width = 0;
+        for (const galleryentry &e : g.entries) {
+            width = e.name.size() > width ? e.name.size() : width;
+        }
+        for (const galleryentry &e : g.entries) {
+            std::printf("%-*s  %s\n", static_cast<int>(width), e.name.c_str(), e.caption.c_str());
+        }
+        return finishstdout("flyby-headless");
+    }
+    const galleryentry *entry = galleryentrynamed(g, *options.galleryname);
+    if (!entry) {
+        std::string near;
+        for (const std::string &name : closestnames(g, *options.galleryname)) {
+            near += (near.empty() ? "" : ", ") + name;
+        }
+        std::fprintf(stderr, "flyby-headless: the gallery has no entry %s; the closest: %s\n",
+                     options.galleryname->c_str(), near.c_str());
+        return 2;
+    }
+    options.replay = galleryfile(g, *entry);
+    return 0;
+}
+
+// --search: the job from the options, flown.
+int search(const headlessoptions &options) {
+    searchjob job;
+    std::string error;
+    if (!readplanetcounts(options.args, job.planets, error)) {
+        std::fprintf(stderr, "flyby-headless: %s (%s)\n", error.c_str(), headlessusage);
+        return 2;
+    }
+    job.from = *options.clocksfrom;
+    job.to = *options.clocksto;
+    job.shard = options.shard;
+    job.shards = options.shards;
+    job.top = options.top.value_or(20);
+    job.jobs = options.jobs;
+    job.keys = options.keys.value_or("steps:" + std::to_string(options.steps.value_or(200000)));
+    if (options.keysfile && !readkeysfile(*options.keysfile, job.keys, error)) {
+        return fail(*options.keysfile, error);
+    }
+    if (!parsekeyscript(job.keys, job.script, error) || !searchablescript(job.script, error)) {
+        std::fprintf(stderr, "flyby-headless: %s\n", error.c_str());
+        return 2;
+    }
+    return runsearch(job);
 }
 
 } // namespace
@@ -37,16 +98,18 @@ int main(int argc, char **argv) {
         return finishstdout("flyby-headless");
     }
 
+    if (options.search) {
+        return search(options);
+    }
+    if (options.gallery) {
+        if (const int status = opengallery(options); status != 0 || !options.galleryname) {
+            return status;
+        }
+    }
+
     runfiles files;
     files.program = "flyby-headless";
-    files.replay = options.replay;
-    files.record = options.record;
-    files.trace = options.trace;
-    files.png = options.png;
-    files.gif = options.gif;
-    files.framesteps = options.framesteps;
-    files.framems = options.framems;
-    files.bytime = options.bytime;
+    static_cast<runrequest &>(files) = options; // the run's part of the options, as parsed
     if (!checkrunnames(files, error)) {
         std::fprintf(stderr, "flyby-headless: %s (%s)\n", error.c_str(), headlessusage);
         return 2;

@@ -6,6 +6,7 @@
 #include "image/gifwriter.h"
 
 #include "screen/driver.h"
+#include "screen/endsignals.h"
 #include "screen/palette.h"
 
 #include <gif_lib.h>
@@ -13,12 +14,10 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -126,15 +125,8 @@ void encode(const encodedframe &frame) {
 
 #if FLYBY_THREADS
 // The encoder's thread: frames in the order queued until the queue ends.
-// The signals that end a run are left to the flight's thread, whose key
-// tests look for them.
 void encodeframes() {
-    sigset_t endsignals;
-    sigemptyset(&endsignals);
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-        sigaddset(&endsignals, signal);
-    }
-    pthread_sigmask(SIG_BLOCK, &endsignals, nullptr);
+    leaveendsignals();
     std::unique_lock<std::mutex> held(gif.lock);
     for (;;) {
         gif.changes.wait(held, [] { return !gif.queue.empty() || gif.ending; });

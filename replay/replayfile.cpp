@@ -232,12 +232,12 @@ bool hasbytes(replayevent::kind what) {
 // before (a key after a key is a byte or two each); its steps; then what
 // its kind holds: a key's code, a failure's errno, a line's, file's or
 // save's bytes after their count.
-void replayevents::add(const replayevent &e) {
+void replaycoder::put(std::string &bytes, const replayevent &e) {
     using kind = replayevent::kind;
     bytes += static_cast<char>(e.what);
-    putsigned(bytes, static_cast<long long>(e.lineno) - last.lineno);
+    putsigned(bytes, static_cast<long long>(e.lineno) - lineno);
     putsigned(bytes, static_cast<long long>(static_cast<unsigned long long>(e.ms) -
-                                            static_cast<unsigned long long>(last.ms)));
+                                            static_cast<unsigned long long>(ms)));
     putnumber(bytes, static_cast<unsigned long long>(e.steps));
     if (e.what == kind::key) {
         bytes += static_cast<char>(e.code);
@@ -249,26 +249,12 @@ void replayevents::add(const replayevent &e) {
         putnumber(bytes, e.bytes.size());
         bytes += e.bytes;
     }
-    last.lineno = e.lineno;
-    last.ms = e.ms;
-    ++count;
+    lineno = e.lineno;
+    ms = e.ms;
 }
 
-replayevents::iterator::iterator(const std::string *text, std::size_t start)
-    : bytes(text), at(start), next(start), event{} {
-    ++*this;
-}
-
-// Reads the event at next into event (its numbers told from the one
-// before), and moves past it.
-replayevents::iterator &replayevents::iterator::operator++() {
+void replaycoder::get(const std::string &b, std::size_t &p, replayevent &event) {
     using kind = replayevent::kind;
-    at = next;
-    if (at == bytes->size()) {
-        return *this;
-    }
-    const std::string &b = *bytes;
-    std::size_t p = at;
     replayevent e{};
     e.what = static_cast<kind>(b[p++]);
     e.lineno = static_cast<int>(event.lineno + getsigned(b, p));
@@ -287,8 +273,6 @@ replayevents::iterator &replayevents::iterator::operator++() {
         p += size;
     }
     event = std::move(e);
-    next = p;
-    return *this;
 }
 
 bool readreplay(const std::string &text, replaylog &log, std::string &error) {

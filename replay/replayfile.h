@@ -3,6 +3,9 @@
 // reader can be fuzzed and the writer checked without a run.
 #pragma once
 
+#include "files/packedlist.h"
+#include "scenario/scenariofile.h"
+
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -12,9 +15,9 @@ constexpr const char *replaymagic = "flyby-replay";
 constexpr int replayversion = 1;
 
 // The most bytes a file record holds: what a load reads at most, a scenario
-// file of 6 bytes and 20 planet records of 6. A longer record could never
+// file of a full planet table. A longer record could never
 // be served to the run, so the reader refuses it before the run.
-constexpr std::size_t replaymaxfile = 126;
+constexpr std::size_t replaymaxfile = scenariomaxbytes;
 
 struct replayevent {
     enum class kind { key, line, file, nofile, save, close } what;
@@ -27,37 +30,16 @@ struct replayevent {
     int lineno = 0;      // where the record stands in the file
 };
 
-// The events in a compact form, a few bytes a key (a replay of 64 MiB
-// holds millions), read back one after another.
-class replayevents {
-  public:
-    class iterator {
-      public:
-        const replayevent &operator*() const { return event; }
-        const replayevent *operator->() const { return &event; }
-        iterator &operator++();
-        bool operator==(const iterator &other) const { return at == other.at; }
-
-      private:
-        friend class replayevents;
-        iterator(const std::string *bytes, std::size_t at);
-        const std::string *bytes;
-        std::size_t at;   // where the event starts
-        std::size_t next; // where the one after it starts
-        replayevent event;
-    };
-
-    void add(const replayevent &event);
-    iterator begin() const { return {&bytes, 0}; }
-    iterator end() const { return {&bytes, bytes.size()}; }
-    std::size_t size() const { return count; }
-    bool empty() const { return count == 0; }
-
-  private:
-    std::string bytes;
-    std::size_t count = 0;
-    replayevent last; // what the next event's numbers are told from
+// How an event is kept: its line and time told from the event before.
+struct replaycoder {
+    int lineno = 0;
+    long long ms = 0;
+    void put(std::string &bytes, const replayevent &event);
+    static void get(const std::string &bytes, std::size_t &at, replayevent &event);
 };
+
+// The events in a compact form, read back one after another.
+using replayevents = packedlist<replayevent, replaycoder>;
 
 struct replaylog {
     long long clock = 0;           // the calendar time that seeded the random source

@@ -2,6 +2,7 @@
 #include "run/endsignal.h"
 
 #include "screen/driver.h"
+#include "screen/endsignals.h"
 
 #include <csignal>
 
@@ -21,8 +22,7 @@ void catchendsignals() {
     action.sa_handler = onendsignal;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    constexpr int signals[] = {SIGTERM, SIGHUP, SIGINT};
-    for (const int signal : signals) {
+    for (const int signal : endsignals) {
         sigaction(signal, &action, nullptr);
     }
 }

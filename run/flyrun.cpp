@@ -1,5 +1,6 @@
 #include "run/flyrun.h"
 
+#include "scenario/scenario.h"
 #include "sim/runloop.h"
 
 std::vector<std::string> programline(const std::vector<std::string> &args) {
@@ -24,5 +25,6 @@ std::vector<const char *> argvof(const std::vector<std::string> &line) {
 int flyrun(simstate &s, const std::vector<std::string> &line, const screendriver *driver,
            std::time_t now) {
     const std::vector<const char *> argv = argvof(line);
+    installscenariokeys();
     return runflyby(s, static_cast<int>(argv.size()), argv.data(), driver, now);
 }

@@ -12,7 +12,7 @@ const char toolarge[] = "larger than 64 MiB";
 
 // Reads to the end, or to one byte past the limit: a file can grow while it
 // is read, and some report no size at all.
-int readall(int fd, std::string &text) {
+bool readall(int fd, std::string &text, int &error) {
     char block[1 << 16];
     while (text.size() <= keysfilelimit) {
         const ssize_t got = read(fd, block, sizeof block);
@@ -20,49 +20,58 @@ int readall(int fd, std::string &text) {
             continue;
         }
         if (got < 0) {
-            return errno;
+            error = errno;
+            return false;
         }
         if (got == 0) {
             break;
         }
         text.append(block, static_cast<std::size_t>(got));
     }
-    return 0;
+    return true;
 }
 
-// The reason the open file cannot be the script, or "" with its text read.
-std::string readscript(int fd, std::string &text) {
+// The open file's text, when it can be the script.
+bool readopen(int fd, std::string &text, std::string &error) {
     struct stat info;
     if (fstat(fd, &info) != 0) {
-        return std::strerror(errno);
+        error = std::strerror(errno);
+        return false;
     }
     if (!S_ISREG(info.st_mode)) {
-        return "not a regular file";
+        error = "not a regular file";
+        return false;
     }
     if (static_cast<unsigned long long>(info.st_size) > keysfilelimit) {
-        return toolarge;
+        error = toolarge;
+        return false;
     }
-    if (const int error = readall(fd, text)) {
-        return std::strerror(error);
+    int failure = 0;
+    if (!readall(fd, text, failure)) {
+        error = std::strerror(failure);
+        return false;
     }
-    return text.size() > keysfilelimit ? toolarge : "";
+    if (text.size() > keysfilelimit) {
+        error = toolarge;
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
-bool readkeysfile(const std::string &name, std::string &text, std::string &reason) {
+bool readkeysfile(const std::string &name, std::string &text, std::string &error) {
     text.clear();
     // Without O_NONBLOCK, opening a FIFO waits for a writer.
     const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        reason = std::strerror(errno);
+        error = std::strerror(errno);
         return false;
     }
-    reason = readscript(fd, text);
+    const bool read = readopen(fd, text, error);
     close(fd);
-    if (!reason.empty()) {
+    if (!read) {
         text.clear();
-        return false;
     }
-    return true;
+    return read;
 }

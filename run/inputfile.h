@@ -8,5 +8,6 @@
 
 constexpr std::size_t keysfilelimit = std::size_t{64} << 20;
 
-// False with a one-line reason when the file cannot be read.
-bool readkeysfile(const std::string &name, std::string &text, std::string &reason);
+// The whole text of the file called name; false with the reason ("not a
+// regular file", "larger than 64 MiB", an errno's text) in error.
+bool readkeysfile(const std::string &name, std::string &text, std::string &error);

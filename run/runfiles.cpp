@@ -93,8 +93,9 @@ int openrunfiles(runfiles &files) {
     for (const output &o : outputs) {
         const std::optional<std::string> &name = files.*o.name;
         if (name) {
-            if (const int error = openout(files.*o.out, *name)) {
-                return failout(files, *name, std::strerror(error));
+            int failure = 0;
+            if (!openout(files.*o.out, *name, placing::replace, failure)) {
+                return failout(files, *name, std::strerror(failure));
             }
         }
     }
@@ -159,7 +160,8 @@ int runwithfiles(simstate &s, runfiles &files, const screendriver *live, replayp
     for (const output &o : outputs) {
         const std::optional<std::string> &name = files.*o.name;
         if (name) {
-            if (const int failure = finishout(files.*o.out)) {
+            int failure = 0;
+            if (!finishout(files.*o.out, failure)) {
                 return failout(files, *name, std::strerror(failure));
             }
         }
@@ -167,7 +169,8 @@ int runwithfiles(simstate &s, runfiles &files, const screendriver *live, replayp
     for (const output &o : outputs) {
         const std::optional<std::string> &name = files.*o.name;
         if (name) {
-            if (const int failure = placeout(files.*o.out)) {
+            int failure = 0;
+            if (!placeout(files.*o.out, failure)) {
                 return failout(files, *name, std::strerror(failure));
             }
         }

@@ -9,6 +9,7 @@
 #include "files/outfile.h"
 #include "replay/player.h"
 #include "replay/replayfile.h"
+#include "script/runrequest.h"
 #include "sim/state.h"
 
 #include <ctime>
@@ -18,16 +19,13 @@
 
 struct screendriver;
 
-struct runfiles {
+// The names as the command line gives them, and what the run keeps of them.
+struct runfiles : runrequest {
     const char *program = "flyby"; // what the messages start with
     std::vector<std::string> args; // the run's command line, program name first
     std::time_t clock = 0;         // seeds the random source
-    std::optional<std::string> replay, record, trace, png, gif; // as the command line names them
-    long long framesteps = 20000; // the GIF's flight steps between two frames
-    long long framems = 40;       // and how long each shows
-    bool bytime = false;          // the GIF framed every framems of the replay's own clock
-    long long plannedsteps = 0;   // steps the run will take, for the GIF's progress; 0 unknown
-    replaylog log;                // the replay, read
+    long long plannedsteps = 0;    // steps the run will take, for the GIF's progress; 0 unknown
+    replaylog log;                 // the replay, read
     outfile traceout, recordout, pngout, gifout;
 };
 

@@ -4,6 +4,7 @@
 
 #include "scenario/scenariofile.h"
 #include "screen/screen.h"
+#include "sim/keytable.h"
 #include "sim/runloop.h"
 
 #include <algorithm>
@@ -132,4 +133,8 @@ void loadscenario(simstate &s) {
     s.startx = record.startx;
     s.starty = record.starty;
     restatlaunch(s);
+}
+
+void installscenariokeys() {
+    setfilekeys({savescenario, loadscenario});
 }

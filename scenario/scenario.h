@@ -23,6 +23,9 @@ void savescenario(simstate &s);
 // and changes nothing.
 void loadscenario(simstate &s);
 
+// Makes S and L of the key table (sim/keytable.h) these two.
+void installscenariokeys();
+
 // The suffix after this one: "A" to "Z", then "AA", "AB", ... "AZ", "BA", ...
 // "ZZ", "AAA": capital letters only, never one used before. It becomes
 // empty when the suffix has no room left to grow.

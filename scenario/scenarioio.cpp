@@ -93,10 +93,12 @@ bool writescenario(const char *name, const unsigned char *bytes, std::size_t siz
         return false;
     }
     removestaletemps();
-    error = writewhole(name, bytes, size, placing::keep);
+    if (writewhole(name, bytes, size, placing::keep, error)) {
+        return true;
+    }
     // EEXIST may also mean that every temporary name was taken.
     if (error == EEXIST && lstat(name, &held) == 0) {
         error = nameheld;
     }
-    return error == 0;
+    return false;
 }

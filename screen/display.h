@@ -24,15 +24,10 @@ struct displaystate {
     long long truepolls;  // driver asks that found a key or the close
     bool inpoll;          // a driver ask is under way: its test is not yet decided
     long long stepsatkey; // failed tests at the latest key read
-    // The newest trail pixel, for a driver's probe marker: the latest
-    // putpixel, except one on the centre of the circle drawn just before it,
-    // which is a planet's.
-    int plotx, ploty;        // the latest putpixel
-    long long plots;         // putpixel calls since the screen was cleared
-    int circlex, circley;    // the centre of the latest circle
-    long long plotsatcircle; // plots when it was drawn
-    int trailx, traily;      // the latest trail pixel before that circle
-    bool trailbefore;        // there was one
+    // The probe, for a driver's marker: where the run says it is, once the
+    // flight has stepped since the screen was last cleared.
+    bool (*probe)(int &x, int &y);
+    long long stepsatclear; // failedtests() at the latest clear
     const fileserver *files;
     const screenwatcher *watcher;
     // Set from a signal handler (askclose): only a sig_atomic_t may be.

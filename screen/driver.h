@@ -82,10 +82,10 @@ bool runclosed();
 // The picture as it stands.
 const rasterpixels &raster();
 
-// Where the newest trail pixel was plotted (which may be off the raster):
-// the probe, for a marker drawn over the picture. False when none has been
-// since the screen was last cleared. Planet centres do not count.
-bool newesttrailpixel(int &x, int &y);
+// The probe's trail pixel (which may be off the raster), for a marker drawn
+// over the picture, as the run says (showprobe). False before the run says,
+// and from a clear of the screen until the flight has taken a step since.
+bool probepixel(int &x, int &y);
 
 // When out is set, every display call is written to it, one line a call.
 void settrace(std::FILE *out);

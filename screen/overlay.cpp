@@ -166,7 +166,7 @@ const rasterpixels &overlaid(const overlaystate &o, double now, const char *extr
     static rasterpixels picture;
     std::memcpy(picture, raster(), sizeof picture);
     overlayview view{};
-    view.marker = !o.nomarker && newesttrailpixel(view.probex, view.probey);
+    view.marker = !o.nomarker && probepixel(view.probex, view.probey);
     view.blink = std::fmod(now, 2 * blinktime) >= blinktime;
     if (extra) {
         view.lines[view.linecount++] = extra;
@@ -184,4 +184,19 @@ const rasterpixels &overlaid(const overlaystate &o, double now, const char *extr
     }
     drawoverlay(picture, view);
     return picture;
+}
+
+std::vector<std::string> helpcardkeys(const char *otherkeys, long long pace) {
+    const std::string rate =
+        pace > 0 ? std::to_string(pace) + " steps a second" : std::string("unpaced");
+    return {
+        " 7 8 9   Keypad, with Num Lock on or off, or the top-row digits:",
+        "  \\|/    kick the probe the way the digit lies from 5; 5 stops it.",
+        " 4-5-6   Space  relaunch from a new point       Enter  go on",
+        "  /|\\    S s    save the field                  L l    load a file",
+        std::string(" 1 2 3   ") + otherkeys,
+        "",
+        " Wheel           the pace, now " + rate + ";",
+        "                 slow it down (3000, 1000, 300, 100) to steer",
+    };
 }

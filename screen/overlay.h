@@ -6,12 +6,15 @@
 
 #include "screen/driver.h"
 
+#include <string>
+#include <vector>
+
 constexpr int overlaylinesmax = 4;
 
 struct overlayview {
-    bool marker;        // draw the probe marker
-    int probex, probey; // where the probe is (newesttrailpixel): may be off the raster
-    bool blink;         // the marker's second colour, for a steady blink
+    bool marker;                        // draw the probe marker
+    int probex, probey;                 // where the probe is (probepixel): may be off the raster
+    bool blink;                         // the marker's second colour, for a steady blink
     const char *lines[overlaylinesmax]; // along the bottom, top to bottom; UTF-8
     int linecount;
     const char *const *card; // the card's lines, UTF-8, or null
@@ -52,3 +55,9 @@ void overlaynote(overlaystate &o, const char *text, double now);
 // set, and the card's lines when the help card shows.
 const rasterpixels &overlaid(const overlaystate &o, double now, const char *extra,
                              const char *const *card, int cardlines);
+
+// The help card's lines on the keys, which every driver reads alike, and on
+// the wheel's pace (steps a second, 0 unpaced): the window's card and the
+// page's put their own lines around them. otherkeys ends the keypad's block
+// ("Every other key ends the run.").
+std::vector<std::string> helpcardkeys(const char *otherkeys, long long pace);

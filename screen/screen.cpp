@@ -13,24 +13,6 @@
 displaystate display;
 keybuffer keyqueue;
 
-namespace {
-
-// The latest putpixel is a trail pixel: it came after the latest circle,
-// and is not the centre plotted right after it, which is a planet's.
-bool plottedtrail() {
-    const bool centre = display.plots == display.plotsatcircle + 1 &&
-                        display.plotx == display.circlex && display.ploty == display.circley;
-    return display.plots > 0 && display.plots > display.plotsatcircle && !centre;
-}
-
-void forgetplots() {
-    display.plots = 0;
-    display.plotsatcircle = -1;
-    display.trailbefore = false;
-}
-
-} // namespace
-
 void registerbgidriver(const screendriver *driver) {
     display.driver = driver;
 }
@@ -46,7 +28,7 @@ void initgraph(int driver, int mode, const char * /*path*/) {
     display.lastset = keyqueue.pollcountdown = 1; // the first key test asks the driver
     display.inpoll = false;
     display.quitting = false;
-    forgetplots();
+    display.stepsatclear = 0;
     display.driver->open();
 }
 
@@ -58,39 +40,25 @@ void setcolor(int colour) {
 void circle(int x, int y, int radius) {
     TRACE("circle", {x, y, radius});
     rastercircle(x, y, radius, display.colour);
-    if (plottedtrail()) {
-        display.trailx = display.plotx;
-        display.traily = display.ploty;
-        display.trailbefore = true;
-    }
-    display.circlex = x;
-    display.circley = y;
-    display.plotsatcircle = display.plots;
 }
 
 void putpixel(int x, int y, int colour) {
     TRACE("putpixel", {x, y, colour});
     rasterpixel(x, y, colour);
-    display.plotx = x;
-    display.ploty = y;
-    ++display.plots;
 }
 
 void cleardevice() {
     TRACE("cleardevice", {});
     rasterclear();
-    forgetplots();
+    display.stepsatclear = failedtests();
 }
 
-bool newesttrailpixel(int &x, int &y) {
-    if (plottedtrail()) {
-        x = display.plotx;
-        y = display.ploty;
-        return true;
-    }
-    x = display.trailx;
-    y = display.traily;
-    return display.trailbefore;
+void showprobe(bool (*where)(int &x, int &y)) {
+    display.probe = where;
+}
+
+bool probepixel(int &x, int &y) {
+    return display.probe && failedtests() > display.stepsatclear && display.probe(x, y);
 }
 
 void closegraph() {

@@ -21,6 +21,11 @@ void cleardevice();
 void closegraph();
 void restorecrtmode();
 
+// Where the probe is, for a marker a driver draws over the picture (never
+// into it): where gives the probe's trail pixel, false when there is none.
+// The run installs it; not a display call, so no trace.
+void showprobe(bool (*where)(int &x, int &y));
+
 // Keyboard and console text.
 
 // True at once when a key code is waiting. Cheap enough to run before every

@@ -9,10 +9,10 @@
 #include <cstring>
 
 #if FLYBY_THREADS // the page has none (and no trace), nor a run under qemu-user
+#include "screen/endsignals.h"
+
 #include <condition_variable>
-#include <csignal>
 #include <mutex>
-#include <pthread.h>
 #include <thread>
 #endif
 
@@ -56,15 +56,9 @@ struct tracewriter {
 
 tracewriter writer;
 
-// The signals that end a run are left to the flight's thread, whose key
-// tests look for them.
+// Full buffers to the stream until the trace ends.
 void writebuffers() {
-    sigset_t endsignals;
-    sigemptyset(&endsignals);
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-        sigaddset(&endsignals, signal);
-    }
-    pthread_sigmask(SIG_BLOCK, &endsignals, nullptr);
+    leaveendsignals();
     std::unique_lock<std::mutex> held(writer.lock);
     for (;;) {
         writer.changes.wait(held, [] { return writer.bytes != nullptr || writer.ending; });

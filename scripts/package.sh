@@ -8,7 +8,7 @@
 #                          build-aarch64/ where it is built)
 # or sourced (functions only), after scripts/packages.sh. Says plainly what it skips.
 
-package_tools="dpkg-deb dpkg-shlibdeps dpkg-architecture lintian cpack desktop-file-validate appstreamcli"
+package_tools="dpkg-deb dpkg-shlibdeps dpkg-architecture lintian cpack desktop-file-validate appstreamcli xmllint"
 package_flight=(--clock 1000 --keys steps:10000 -- 5) # 10 000 steps over five planets
 
 # Runs cpack in the built tree $1 and prints the path of the package it made.
@@ -74,6 +74,24 @@ clean_root_test() {
             [ -s "$root/fs/usr/share/icons/hicolor/${size}x$size/apps/flyby.png" ] ||
                 rootfail "no $size-pixel icon"
         done
+        # The screensaver where XScreenSaver looks for hacks and their settings.
+        local hack=$root/fs/usr/libexec/xscreensaver/flyby
+        [ "$(env -u DISPLAY "${run[@]}" "$hack" --version)" = "flyby $version" ] ||
+            rootfail "usr/libexec/xscreensaver/flyby --version is not flyby $version"
+        xmllint --noout "$root/fs/usr/share/xscreensaver/config/flyby.xml" ||
+            rootfail "usr/share/xscreensaver/config/flyby.xml is not well-formed XML"
+        dpkg-deb -f "$deb" Suggests | grep -qw xscreensaver ||
+            rootfail "the package does not suggest xscreensaver"
+        # The packaged hack under the real XScreenSaver daemon, by the tree's own test.
+        local savertests
+        savertests=$(dirname "$reference")/tests/flyby_saver_tests
+        if [ ${#run[@]} -eq 0 ] && [ -x "$savertests" ]; then
+            FLYBY_HACK=$hack "$savertests" --gtest_filter='Saver.TheXScreenSaverDaemonShowsFlights' \
+                >"$root/daemon.log" 2>&1 || { cat "$root/daemon.log" >&2; rootfail "the daemon showed no flights of the packaged hack"; }
+            grep -q 'SKIPPED' "$root/daemon.log" && grep -m1 -A1 'Skipped' "$root/daemon.log"
+        else
+            echo "clean root $(basename "$deb"): the daemon test of the packaged hack is skipped (no native tests built)"
+        fi
     else
         echo "clean root $(basename "$deb"): no flyby in it (the tree was built without the window)"
     fi

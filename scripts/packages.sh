@@ -5,10 +5,13 @@ test_packages="libgtest-dev libbenchmark-dev"
 test_packages="$test_packages desktop-file-utils appstream" # the desktop entry and metainfo checks
 test_packages="$test_packages clang libclang-rt-14-dev" # the scenario loader's fuzz target
 test_packages="$test_packages groff-base" # the man pages read without a warning
+test_packages="$test_packages parallel" # a search split into parts by GNU parallel
 # The window: SDL2 builds flyby; an X server of its own, input and screenshot
 # tools, a window manager (full screen where one runs) and the X library test it.
 window_build_packages="libsdl2-dev librsvg2-bin" # rsvg-convert renders the icons
 window_test_packages="xvfb xdotool x11-apps libx11-dev libxtst-dev openbox"
+# The screensaver's test under the real XScreenSaver daemon.
+window_test_packages="$window_test_packages xscreensaver"
 # The aarch64 cross build: Debian's cross compiler, qemu-user to run what it
 # builds, and the arm64 libraries from Debian multiarch.
 cross_packages="g++-aarch64-linux-gnu qemu-user libpng-dev:arm64 libgif-dev:arm64 libgtest-dev:arm64"
@@ -17,6 +20,7 @@ cross_window_packages="libsdl2-dev:arm64 libx11-dev:arm64"
 # The Debian packages (scripts/package.sh): cpack's dependency list, lintian, and the checks
 # of the desktop files as installed.
 package_packages="dpkg-dev lintian desktop-file-utils appstream"
+package_packages="$package_packages libxml2-utils" # xmllint: the screensaver's settings file
 
 # Installs whatever of the named packages is missing: as root directly,
 # otherwise through sudo; without either, prints the exact command and fails.

@@ -160,8 +160,8 @@ inline stepresult attract(simstate &s, trailpixel &pixel, double x, double y) {
     pixel.colour = ddr < colourreach
                        ? (static_cast<int>(std::ceil(ddr)) + colourdivisor - 1) / colourdivisor
                        : randbelow(s, 15) + 1;
-    pixel.x = low16(std::ceil(x));
-    pixel.y = low16(std::ceil(y));
+    pixel.x = pixelof(x);
+    pixel.y = pixelof(y);
     return stepresult::plotted;
 }
 

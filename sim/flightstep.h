@@ -1,8 +1,10 @@
 // One step of the probe's flight.
 #pragma once
 
+#include "sim/low16.h"
 #include "sim/state.h"
 
+#include <cmath>
 #include <cstdint>
 
 enum class stepresult { plotted, escaped };
@@ -13,6 +15,12 @@ struct trailpixel {
 };
 
 constexpr double escapedistance = 2000.0;
+
+// The trail pixel's coordinate for a probe coordinate (finite): what a step
+// plots, and where a marker looks for the probe.
+inline std::int16_t pixelof(double v) {
+    return low16(std::ceil(v));
+}
 
 // The arithmetic of a step: move, attract, update the velocity and choose
 // the trail pixel. No drawing. Escaped also covers a probe on a planet

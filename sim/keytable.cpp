@@ -1,11 +1,23 @@
 // The key command table: one row for each key code that has a command.
 #include "sim/keytable.h"
 
-#include "scenario/scenario.h"
-
 #include <array>
 
 namespace {
+
+filekeys installed = {nullptr, nullptr};
+
+void savekey(simstate &s) {
+    if (installed.save) {
+        installed.save(s);
+    }
+}
+
+void loadkey(simstate &s) {
+    if (installed.load) {
+        installed.load(s);
+    }
+}
 
 void stopprobe(simstate &s) {
     s.vx = 0;
@@ -33,10 +45,10 @@ constexpr entry entries[] = {
     {'5',  { 0,  0, stopprobe,    outcome::resume}},
     {' ',  { 0,  0, nullptr,      outcome::relaunch}},
     {'\r', { 0,  0, nullptr,      outcome::resume}},
-    {'S',  { 0,  0, savescenario, outcome::resume}},
-    {'s',  { 0,  0, savescenario, outcome::resume}},
-    {'L',  { 0,  0, loadscenario, outcome::resume}},
-    {'l',  { 0,  0, loadscenario, outcome::resume}},
+    {'S',  { 0,  0, savekey,      outcome::resume}},
+    {'s',  { 0,  0, savekey,      outcome::resume}},
+    {'L',  { 0,  0, loadkey,      outcome::resume}},
+    {'l',  { 0,  0, loadkey,      outcome::resume}},
 };
 // clang-format on
 
@@ -76,4 +88,8 @@ void obeykey(const keycommand &command, simstate &s) {
     if (command.action) {
         command.action(s);
     }
+}
+
+void setfilekeys(const filekeys &keys) {
+    installed = keys;
 }

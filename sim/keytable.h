@@ -20,3 +20,12 @@ const keycommand *lookupkey(int code);
 
 // Does to the state what the command says: its kick, then its action.
 void obeykey(const keycommand &command, simstate &s);
+
+// What S and L do. Scenario files lie above the simulation, so the run
+// installs their keys (installscenariokeys, scenario/scenario.h) before it
+// starts; until then both redraw and fly on, saving and loading nothing.
+struct filekeys {
+    void (*save)(simstate &s);
+    void (*load)(simstate &s);
+};
+void setfilekeys(const filekeys &keys);

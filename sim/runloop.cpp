@@ -8,7 +8,23 @@
 #include "sim/planets.h"
 #include "sim/random.h"
 
+#include <cmath>
+
 namespace {
+
+// Where a driver's marker finds the probe: the running state's position,
+// and once the run is over where it ended, for a last picture shown after.
+const double *probex = nullptr, *probey = nullptr;
+double endx, endy;
+
+bool findprobe(int &x, int &y) {
+    if (!probex || !std::isfinite(*probex) || !std::isfinite(*probey)) {
+        return false;
+    }
+    x = pixelof(*probex);
+    y = pixelof(*probey);
+    return true;
+}
 
 enum class flightend { relaunch, endrun };
 
@@ -48,22 +64,30 @@ void startstate(simstate &s) {
     s.savetemp[0] = 'A'; // the rest is zero: "A"
 }
 
-} // namespace
-
 // The outline colour never shows (every planet outline sets its own), but
 // drawing it keeps the random sequence of every launch.
-void restatlaunch(simstate &s) {
+int restat(simstate &s) {
     s.x = s.startx;
     s.y = s.starty;
     s.vx = s.vy = s.ax = s.ay = 0;
-    setcolor(randbelow(s, 15) + 1);
+    return randbelow(s, 15) + 1;
 }
 
-void newlaunch(simstate &s) {
+} // namespace
+
+void restatlaunch(simstate &s) {
+    setcolor(restat(s));
+}
+
+int launchprobe(simstate &s) {
     s.dt = 0.25;
     s.startx = static_cast<std::int16_t>(randbelow(s, 640) + 1);
     s.starty = static_cast<std::int16_t>(randbelow(s, 480) + 1);
-    restatlaunch(s);
+    return restat(s);
+}
+
+void newlaunch(simstate &s) {
+    setcolor(launchprobe(s));
 }
 
 int runflyby(simstate &s, int argc, const char *const *argv, const screendriver *driver,
@@ -72,6 +96,9 @@ int runflyby(simstate &s, int argc, const char *const *argv, const screendriver 
     startstate(s);
     registerbgidriver(driver);
     initgraph(9, 2, "");
+    probex = &s.x;
+    probey = &s.y;
+    showprobe(findprobe);
     seedrandom(s, now);
     s.planets.planetcount = readplanetcount(argc, argv);
     generateplanets(s);
@@ -79,6 +106,10 @@ int runflyby(simstate &s, int argc, const char *const *argv, const screendriver 
     do {
         newlaunch(s);
     } while (fly(s) == flightend::relaunch);
+    endx = s.x;
+    endy = s.y;
+    probex = &endx;
+    probey = &endy;
     closegraph();
     restorecrtmode();
     return 0;

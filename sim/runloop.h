@@ -10,6 +10,11 @@ struct screendriver;
 // A new flight, at rest, from a random launch point; the old trails stay.
 void newlaunch(simstate &s);
 
+// newlaunch without its one display call: the launch point drawn, the probe
+// at rest on it, and the outline colour it sets returned, for a caller that
+// keeps a raster of its own (the search flies many runs side by side).
+int launchprobe(simstate &s);
+
 // The probe at rest on the launch point (startx, starty) and the outline
 // colour of a launch set: how every flight starts, a loaded one too.
 void restatlaunch(simstate &s);

@@ -1,8 +1,8 @@
 // Packed keys: what packkeys writes reads back the same, anything else is
 // refused, a pack token plays as the plain tokens it stands for, and a long
 // session packs into a link that servers take.
-#include "headless/keypack.h"
 #include "runscript.h"
+#include "script/keypack.h"
 
 #include <gtest/gtest.h>
 

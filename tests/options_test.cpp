@@ -1,7 +1,8 @@
 // Each program's option table against the program and its man page: every
 // row is taken by the parser, shown by --help and entered in the page, and
 // the page reads without a warning.
-#include "headless/optiontable.h"
+#include "saver/optiontable.h"
+#include "script/optiontable.h"
 #include "slurp.h"
 #include "window/optiontable.h"
 
@@ -22,9 +23,10 @@ struct row {
 };
 
 struct program {
-    const char *binary; // empty where this tree does not build it
+    std::string binary; // empty where this tree does not build it
     const char *page;
     std::vector<row> rows;
+    const char *section = "OPTIONS"; // of the page, where the rows are entered
 };
 
 template <typename key, std::size_t n> std::vector<row> rowsof(const option<key> (&table)[n]) {
@@ -41,8 +43,11 @@ std::vector<program> programs() {
 #else
     const char *flyby = "";
 #endif
+    // The screensaver, through the window program's hand-over.
+    const std::string saver = *flyby ? std::string(flyby) + " --screensaver" : "";
     return {{FLYBY_HEADLESS, FLYBY_MANDIR "/flyby-headless.6", rowsof(headlesstable)},
-            {flyby, FLYBY_MANDIR "/flyby.6", rowsof(flybytable)}};
+            {flyby, FLYBY_MANDIR "/flyby.6", rowsof(flybytable)},
+            {saver, FLYBY_MANDIR "/flyby.6", rowsof(savertable), "SCREENSAVER"}};
 }
 
 struct commandresult {
@@ -93,7 +98,7 @@ std::string typed(std::string_view text) {
 // value missing, an option that takes one is a usage error.
 TEST(OptionTable, TheParserTakesEveryOption) {
     for (const program &p : programs()) {
-        if (!*p.binary) {
+        if (p.binary.empty()) {
             continue;
         }
         const commandresult help = run(std::string(p.binary) + " --help");
@@ -102,12 +107,16 @@ TEST(OptionTable, TheParserTakesEveryOption) {
             if (r.name.empty()) {
                 continue;
             }
-            const std::string value = r.arg.empty() ? "" : " 1";
+            // A value of the row's form: a number, or a part of a whole (I/N).
+            const std::string value = r.arg.empty()                          ? ""
+                                      : r.arg.find('/') != std::string::npos ? " 1/1"
+                                                                             : " 1";
             const std::string option = std::string(p.binary) + " " + std::string(r.name);
             const commandresult taken = run(option + value + " --help");
             EXPECT_EQ(taken.status, 0) << option << ": " << taken.out;
             EXPECT_EQ(taken.out, help.out) << option;
-            if (!r.arg.empty()) {
+            // A value in brackets may be left off (--gallery lists).
+            if (!r.arg.empty() && r.arg.front() != '[') {
                 const commandresult bare = run(option);
                 EXPECT_EQ(bare.status, 2) << option << ": " << bare.out;
                 EXPECT_NE(bare.out.find(std::string(r.name) + " needs a"), std::string::npos)
@@ -133,7 +142,7 @@ TEST(OptionTable, TheParserTakesEveryOption) {
 // line left behind after an option went).
 TEST(OptionTable, HelpShowsEveryOptionAndNoOther) {
     for (const program &p : programs()) {
-        if (!*p.binary) {
+        if (p.binary.empty()) {
             continue;
         }
         const std::string help = run(std::string(p.binary) + " --help").out;
@@ -153,14 +162,16 @@ TEST(OptionTable, HelpShowsEveryOptionAndNoOther) {
     }
 }
 
-// The page's OPTIONS section has one entry a row, each headed by the row's
-// spelling, and the page names no option its program lacks.
+// The page's OPTIONS section (the screensaver's, its SCREENSAVER section)
+// has one entry a row, each headed by the row's spelling, and the page
+// names no option that its programs lack.
 TEST(OptionTable, TheManPageEntersEveryOptionAndNoOther) {
     for (const program &p : programs()) {
         const std::string page = slurp(p.page);
         ASSERT_FALSE(page.empty()) << p.page;
         EXPECT_EQ(page.find("@OPTIONS@"), std::string::npos) << p.page;
-        const std::size_t start = page.find("\n.SH OPTIONS\n");
+        EXPECT_EQ(page.find("@SAVEROPTIONS@"), std::string::npos) << p.page;
+        const std::size_t start = page.find("\n.SH " + std::string(p.section) + "\n");
         ASSERT_NE(start, std::string::npos) << p.page;
         const std::string section = page.substr(start, page.find("\n.SH ", start + 1) - start);
         std::size_t entries = 0;
@@ -177,8 +188,12 @@ TEST(OptionTable, TheManPageEntersEveryOptionAndNoOther) {
             const std::string first =
                 r.name.empty() ? std::string(r.arg.substr(0, 3)) : typed(r.name) + "\\fR";
             EXPECT_NE(section.find(head + first), std::string::npos) << p.page << ": " << r.name;
-            if (!r.name.empty()) {
-                names.insert(typed(r.name.substr(2)));
+        }
+        for (const program &q : programs()) {
+            for (const row &r : q.rows) {
+                if (std::string_view(q.page) == p.page && !r.name.empty()) {
+                    names.insert(typed(r.name.substr(2)));
+                }
             }
         }
         for (const std::string &name : longnames(page, "\\\\-\\\\-")) {

@@ -27,6 +27,20 @@ class Outfile : public scratchdirtest {
     }
 };
 
+// Each call's errno, 0 when it succeeds.
+int opened(outfile &out, const std::string &name) {
+    int error = 0;
+    return openout(out, name, placing::replace, error) ? 0 : error;
+}
+int finished(outfile &out) {
+    int error = 0;
+    return finishout(out, error) ? 0 : error;
+}
+int placed(outfile &out) {
+    int error = 0;
+    return placeout(out, error) ? 0 : error;
+}
+
 } // namespace
 
 TEST_F(Outfile, TheNameHoldsTheOldFileUntilTheNewOneIsWhole) {
@@ -34,19 +48,19 @@ TEST_F(Outfile, TheNameHoldsTheOldFileUntilTheNewOneIsWhole) {
     std::ofstream(name) << "old";
     {
         outfile out;
-        ASSERT_EQ(openout(out, name), 0);
+        ASSERT_EQ(opened(out, name), 0);
         std::fputs("new", out.file);
         EXPECT_EQ(slurp(name), "old");
         EXPECT_EQ(entries(), 2u); // the temporary beside it
-        ASSERT_EQ(finishout(out), 0);
+        ASSERT_EQ(finished(out), 0);
         EXPECT_EQ(slurp(name), "old");
-        ASSERT_EQ(placeout(out), 0);
+        ASSERT_EQ(placed(out), 0);
         EXPECT_EQ(slurp(name), "new");
         EXPECT_EQ(entries(), 1u);
     }
     {
         outfile out; // dropped, here by going out of scope
-        ASSERT_EQ(openout(out, name), 0);
+        ASSERT_EQ(opened(out, name), 0);
         std::fputs("lost", out.file);
     }
     EXPECT_EQ(slurp(name), "new");
@@ -70,14 +84,14 @@ TEST_F(Outfile, LinksLongNamesAndNamesThatCannotBeFiles) {
     };
     for (const auto &c : cases) {
         outfile out;
-        const int error = openout(out, dir / c.name);
+        const int error = opened(out, dir / c.name);
         EXPECT_EQ(error, c.error) << c.name;
         if (error != 0) {
             continue;
         }
         std::fputs("new", out.file);
-        EXPECT_EQ(finishout(out), 0) << c.name;
-        EXPECT_EQ(placeout(out), 0) << c.name;
+        EXPECT_EQ(finished(out), 0) << c.name;
+        EXPECT_EQ(placed(out), 0) << c.name;
         EXPECT_EQ(slurp(dir / c.written), "new") << c.name;
     }
     EXPECT_TRUE(fs::is_symlink(dir / "link"));

@@ -1,18 +1,23 @@
 // What drivers draw over the picture: the newest trail pixel the marker goes
 // on, and the marker, lines and card drawn on a copy of the raster.
+#include "runscript.h"
 #include "screen/display.h"
 #include "screen/driver.h"
 #include "screen/overlay.h"
 #include "screen/screen.h"
+#include "sim/flightstep.h"
 #include "sim/planets.h"
 #include "sim/random.h"
 #include "sim/runloop.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,7 +29,7 @@ using point = std::optional<std::pair<int, int>>;
 
 point newest() {
     int x = 0, y = 0;
-    if (!newesttrailpixel(x, y)) {
+    if (!probepixel(x, y)) {
         return std::nullopt;
     }
     return std::pair{x, y};
@@ -61,32 +66,99 @@ class Overlay : public ::testing::Test {
 
 } // namespace
 
-TEST_F(Overlay, TheNewestTrailPixelIsTheProbeNotAPlanetCentre) {
-    EXPECT_EQ(newest(), std::nullopt) << "nothing plotted yet";
-    putpixel(10, 20, 3);
-    putpixel(11, 21, 3);
+// Where a test's run says its probe is.
+point said;
+bool saidprobe(int &x, int &y) {
+    if (!said) {
+        return false;
+    }
+    x = said->first;
+    y = said->second;
+    return true;
+}
+
+// Key tests that find no key: flight steps, as the screen layer counts them.
+void step(int count) {
+    for (int i = 0; i < count; ++i) {
+        EXPECT_FALSE(keywaiting());
+    }
+}
+
+TEST_F(Overlay, TheMarkerGoesWhereTheRunSaysOnceTheFlightHasStepped) {
+    showprobe(nullptr);
+    step(3);
+    EXPECT_EQ(newest(), std::nullopt) << "no run has said";
+    said = {{11, 21}};
+    showprobe(saidprobe);
     EXPECT_EQ(newest(), (point{{11, 21}}));
-    // The planets redrawn after a key: a circle and its centre each.
+    initgraph(9, 2, "");
+    EXPECT_EQ(newest(), std::nullopt) << "not before the first step";
+    step(1);
+    EXPECT_EQ(newest(), (point{{11, 21}}));
+    // What is drawn does not move it: the planets redrawn, a pixel anywhere.
     simstate s{};
     seedrandom(s, 1000);
     s.planets.planetcount = 5;
     generateplanets(s);
     redrawplanets(s);
-    EXPECT_EQ(newest(), (point{{11, 21}})) << "a planet's centre is no trail pixel";
-    putpixel(-40, 900, 7); // off the raster: still the probe
+    putpixel(5, 6, 1);
+    EXPECT_EQ(newest(), (point{{11, 21}}));
+    said = {{-40, 900}}; // off the raster: still the probe
     EXPECT_EQ(newest(), (point{{-40, 900}}));
-    redrawplanets(s);
-    redrawplanets(s);
-    EXPECT_EQ(newest(), (point{{-40, 900}}));
-    // A trail pixel that falls on a planet's centre, not right after its circle.
-    putpixel(s.planets.planetx[0], s.planets.planety[0], 4);
-    EXPECT_EQ(newest(), (point{{s.planets.planetx[0], s.planets.planety[0]}}));
     cleardevice(); // a load clears the screen: no probe until the next step
     EXPECT_EQ(newest(), std::nullopt);
     redrawplanets(s);
     EXPECT_EQ(newest(), std::nullopt);
-    putpixel(5, 6, 1);
-    EXPECT_EQ(newest(), (point{{5, 6}}));
+    step(1);
+    EXPECT_EQ(newest(), (point{{-40, 900}}));
+    said = std::nullopt;
+    EXPECT_EQ(newest(), std::nullopt);
+}
+
+// The last trail pixel of a trace: its last "putpixel X Y C" that is not a
+// planet's centre, which comes right after the planet's circle.
+point lasttrailpixel(const std::vector<std::string> &lines) {
+    for (std::size_t i = lines.size(); i-- > 1;) {
+        int x = 0, y = 0, c = 0;
+        if (std::sscanf(lines[i].c_str(), "putpixel %d %d %d", &x, &y, &c) == 3 &&
+            lines[i - 1].rfind("circle", 0) != 0) {
+            return std::pair{x, y};
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether the trace's last putpixel is a planet's centre.
+bool centrelast(const std::vector<std::string> &lines) {
+    for (std::size_t i = lines.size(); i-- > 1;) {
+        if (lines[i].rfind("putpixel", 0) == 0) {
+            return lines[i - 1].rfind("circle", 0) == 0;
+        }
+    }
+    return false;
+}
+
+// The run's own probe, after it: the flight's newest trail pixel, even where
+// the planets were drawn after it (Enter redraws them, centres and all).
+TEST(OverlayRun, TheMarkerIsTheFlightsNewestTrailPixel) {
+    const struct {
+        const char *keys;
+        bool redrawnlast; // the planets were drawn after the trail's last pixel
+    } cases[] = {
+        {"steps:3000", false},
+        {"steps:3000 key:13", true},
+        {"steps:2000 key:54 steps:700 key:13 key:13", true},
+        {"steps:2000 key:32 steps:50", false},
+    };
+    for (const auto &c : cases) {
+        const scriptedrun run = runscript(c.keys, {"5"});
+        const std::vector<std::string> lines = tracelines(run.trace);
+        EXPECT_EQ(centrelast(lines), c.redrawnlast) << c.keys;
+        const point trail = lasttrailpixel(lines);
+        ASSERT_TRUE(trail) << c.keys;
+        EXPECT_EQ(newest(), trail) << c.keys;
+        EXPECT_EQ(newest(), (point{{pixelof(run.state.x), pixelof(run.state.y)}})) << c.keys;
+    }
 }
 
 TEST_F(Overlay, TheMarkerRingsTheProbeAndLeavesItClear) {

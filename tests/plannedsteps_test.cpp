@@ -1,6 +1,6 @@
 // The planned steps of a render: every stretch counted, and a total past
 // what a long long holds saturated rather than wrapped.
-#include "run/plannedsteps.h"
+#include "headless/plannedsteps.h"
 
 #include <gtest/gtest.h>
 

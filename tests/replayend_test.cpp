@@ -2,6 +2,7 @@
 // the run to the live driver, says how far it has played, and notes a save
 // it served as one that wrote nothing.
 #include "replay/player.h"
+#include "scenario/scenario.h"
 #include "screen/driver.h"
 #include "sim/runloop.h"
 
@@ -75,6 +76,7 @@ void play(const replaylog &log, const replayevent &last, bool hold) {
     EXPECT_EQ(played, 0u);
     EXPECT_EQ(total, last.what == replayevent::kind::key ? 3u : 2u);
     const char *argv[] = {"flyby", "5"};
+    installscenariokeys();
     EXPECT_EQ(runflyby(state, 2, argv, driver, static_cast<std::time_t>(log.clock)), 0);
     servefiles(nullptr);
 }

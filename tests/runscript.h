@@ -1,8 +1,9 @@
 // Runs the program's run loop in-process against a key script, with its trace.
 #pragma once
 
-#include "headless/keyscript.h"
+#include "scenario/scenario.h"
 #include "screen/driver.h"
+#include "script/keyscript.h"
 #include "sim/runloop.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ inline scriptedrun runscript(const std::string &keys, std::vector<const char *> 
     settrace(trace);
     args.insert(args.begin(), "flyby");
     scriptedrun run{};
+    installscenariokeys();
     run.status = runflyby(run.state, static_cast<int>(args.size()), args.data(),
                           scripteddriver(script), clock);
     settrace(nullptr);

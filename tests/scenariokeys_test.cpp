@@ -380,6 +380,7 @@ TEST_F(Scenario, ClosingTheWindowDuringTheNameOpensNothing) {
     static simstate s;
     const char *argv[] = {"flyby", "3"};
     stderrcapture capture;
+    installscenariokeys();
     EXPECT_EQ(runflyby(s, 2, argv, &closing, 1000), 0);
     EXPECT_EQ(capture.text(), "");
     EXPECT_STREQ(s.fname, "or");

@@ -129,19 +129,15 @@ const char *nameof(fault f) {
 // and the one line its failure gives.
 std::string throughoutfile(const std::string &name, bool (*fill)(std::FILE *, std::string &)) {
     outfile out;
-    int failure = openout(out, name);
+    int failure = 0;
+    bool done = openout(out, name, placing::replace, failure);
     std::string error;
-    if (failure == 0 && !fill(out.file, error) && out.error == 0) {
+    if (done && !fill(out.file, error) && out.error == 0) {
         return "flyby-headless: " + name + ": " + error + "\n";
     }
-    if (failure == 0) {
-        failure = finishout(out);
-    }
-    if (failure == 0) {
-        failure = placeout(out);
-    }
-    return failure ? "flyby-headless: cannot write " + name + ": " + std::strerror(failure) + "\n"
-                   : "";
+    done = done && finishout(out, failure) && placeout(out, failure);
+    return done ? ""
+                : "flyby-headless: cannot write " + name + ": " + std::strerror(failure) + "\n";
 }
 
 bool fillpng(std::FILE *file, std::string &error) {
@@ -155,6 +151,7 @@ bool filltrace(std::FILE *file, std::string & /*error*/) {
     settrace(file);
     static simstate s;
     const char *argv[] = {"flyby", "3"};
+    installscenariokeys();
     runflyby(s, 2, argv, scripteddriver(script), 1000);
     settrace(nullptr);
     return true;

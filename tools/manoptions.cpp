@@ -1,7 +1,9 @@
 // Build-time writer of a man page: the page's source with its @OPTIONS@ line
-// replaced by an entry for each row of the program's option table.
+// replaced by an entry for each row of the program's option table (and
+// flyby's @SAVEROPTIONS@ line by the screensaver's).
 //   manoptions flyby|flyby-headless PAGE.6.in PAGE.6
-#include "headless/optiontable.h"
+#include "saver/optiontable.h"
+#include "script/optiontable.h"
 #include "window/optiontable.h"
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -76,15 +79,30 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "manoptions: cannot read %s\n", argv[2]);
         return 1;
     }
-    const std::string source = page.str(), marker = "\n@OPTIONS@\n";
-    const std::size_t at = source.find(marker);
-    if (at == std::string::npos || source.find(marker, at + 1) != std::string::npos) {
-        std::fprintf(stderr, "manoptions: %s needs one @OPTIONS@ line\n", argv[2]);
-        return 1;
+    std::string text = page.str();
+    struct section {
+        const char *marker;
+        std::string entries;
+    };
+    std::vector<section> sections;
+    if (program == "flyby") {
+        sections = {{"\n@OPTIONS@\n", entries(flybytable)},
+                    {"\n@SAVEROPTIONS@\n", entries(savertable)}};
+    } else {
+        sections = {{"\n@OPTIONS@\n", entries(headlesstable)}};
     }
-    const std::string options = program == "flyby" ? entries(flybytable) : entries(headlesstable);
+    for (const section &e : sections) {
+        const std::string marker = e.marker;
+        const std::size_t at = text.find(marker);
+        if (at == std::string::npos || text.find(marker, at + 1) != std::string::npos) {
+            std::fprintf(stderr, "manoptions: %s needs one %s line\n", argv[2],
+                         marker.substr(1, marker.size() - 2).c_str());
+            return 1;
+        }
+        text = text.substr(0, at + 1) + e.entries + text.substr(at + marker.size());
+    }
     std::ofstream out(argv[3]);
-    out << source.substr(0, at + 1) << options << source.substr(at + marker.size());
+    out << text;
     out.close();
     if (!out) {
         std::fprintf(stderr, "manoptions: cannot write %s\n", argv[3]);

@@ -1,10 +1,11 @@
 // flyby in a web page: the page's parameters read as flyby-headless's
 // command line (--clock, --keys, --replay, --record, the planet count) after
 // the window's --pace, and the run on the page's driver.
-#include "headless/keyscript.h"
 #include "replay/player.h"
 #include "replay/recorder.h"
 #include "run/flyrun.h"
+#include "run/inputfile.h"
+#include "script/keyscript.h"
 #include "sim/state.h"
 #include "web/pageargs.h"
 #include "web/webscreen.h"
@@ -23,23 +24,12 @@ void fail(const std::string &error) {
     webfinished();
 }
 
-// A replay file the page was given (it wrote it to its own memory), read
-// whole; it gives the run its clock and arguments.
+// A replay file the page was given (it wrote it to its own memory), read as
+// every program reads one; it gives the run its clock and arguments.
 bool readreplayfile(headlessoptions &options, replaylog &log, std::string &error) {
     const std::string &name = *options.replay;
-    std::FILE *in = std::fopen(name.c_str(), "rb");
-    if (!in) {
-        error = name + ": " + std::strerror(errno);
-        return false;
-    }
     std::string text;
-    char buffer[1 << 16];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-        text.append(buffer, got);
-    }
-    std::fclose(in);
-    if (!readreplay(text, log, error)) {
+    if (!readkeysfile(name, text, error) || !readreplay(text, log, error)) {
         error = name + ": " + error;
         return false;
     }

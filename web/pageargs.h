@@ -3,8 +3,8 @@
 // planet count).
 #pragma once
 
-#include "headless/options.h"
 #include "run/pace.h"
+#include "script/options.h"
 
 #include <string>
 

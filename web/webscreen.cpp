@@ -7,13 +7,13 @@
 // room, so a burst longer than the buffer loses none.
 #include "web/webscreen.h"
 
-#include "headless/keypack.h"
-#include "headless/keyscript.h"
 #include "run/pace.h"
 #include "screen/doskeys.h"
 #include "screen/driver.h"
 #include "screen/overlay.h"
 #include "screen/palette.h"
+#include "script/keypack.h"
+#include "script/keyscript.h"
 #include "web/webkeys.h"
 
 #include <emscripten.h>
@@ -100,27 +100,25 @@ void overlaynote(const char *text) {
 }
 
 std::vector<std::string> helpcard() {
-    const std::string pace = web.pace.pace > 0 ? std::to_string(web.pace.pace) + " steps a second"
-                                               : std::string("unpaced");
-    return {
+    std::vector<std::string> card = {
         "flyby: keys and controls                      (the ? button: away)",
         "",
-        " 7 8 9   Keypad, with Num Lock on or off, or the top-row digits:",
-        "  \\|/    kick the probe the way the digit lies from 5; 5 stops it.",
-        " 4-5-6   Space  relaunch from a new point       Enter  go on",
-        "  /|\\    S s    save the field                  L l    load a file",
-        " 1 2 3   Every other key ends the run.",
-        "",
-        " Wheel           the pace, now " + pace + ";",
-        "                 slow it down (3000, 1000, 300, 100) to steer",
-        " pause button    pause; the next key only goes on",
-        " marker button   the probe marker on or off",
-        " Alt+Enter, double click   full screen",
-        "",
-        " Seed            " + std::to_string(web.seed) + " (copy link flies this run again)",
-        " Saves           orbisavA, orbisavB, ... in the browser's own store,",
-        "                 with a download link for each below the picture",
     };
+    const std::vector<std::string> keys =
+        helpcardkeys("Every other key ends the run.", web.pace.pace);
+    card.insert(card.end(), keys.begin(), keys.end());
+    card.insert(
+        card.end(),
+        {
+            " pause button    pause; the next key only goes on",
+            " marker button   the probe marker on or off",
+            " Alt+Enter, double click   full screen",
+            "",
+            " Seed            " + std::to_string(web.seed) + " (copy link flies this run again)",
+            " Saves           orbisavA, orbisavB, ... in the browser's own store,",
+            "                 with a download link for each below the picture",
+        });
+    return card;
 }
 
 // The picture as the canvas shows it: the raster with the overlay drawn on

@@ -2,8 +2,10 @@
 #include "files/finishstdout.h"
 #include "replay/player.h"
 #include "run/endsignal.h"
+#include "run/flyrun.h"
 #include "run/pace.h"
 #include "run/runfiles.h"
+#include "run/screensaver.h"
 #include "screen/driver.h"
 #include "sim/planetcount.h"
 #include "window/optiontable.h"
@@ -29,8 +31,8 @@ bool readwhole(const char *text, long long min, long long max, long long &value)
 
 struct options {
     windowoptions window;
-    std::time_t clock;
-    bool clockgiven, pacegiven, help, version;
+    std::time_t clock = 0;
+    bool clockgiven = false, pacegiven = false, help = false, version = false;
     runfiles files; // its args: the program name, then what the options left
 };
 
@@ -164,9 +166,13 @@ bool replayline(char *line, std::size_t size) {
 } // namespace
 
 int main(int argc, char **argv) {
+    if (screensaverasked(argc, argv)) {
+        return runscreensaver(argc, argv); // a program of its own, as XScreenSaver runs it
+    }
     // Static: the replay read, for the run, and the outputs, removed at any
     // exit before they are put in place.
-    static options o{{}, std::time(nullptr), false, false, false, false, {}};
+    static options o;
+    o.clock = std::time(nullptr);
     std::string error;
     if (!parse(argc, argv, o, error)) {
         std::fprintf(stderr, "flyby: %s (see flyby --help)\n", error.c_str());
@@ -207,18 +213,13 @@ int main(int argc, char **argv) {
         o.window.progress = replayline;
     }
     o.window.again = flyagain(clock, o.files.args);
-    {
-        std::vector<const char *> words;
-        for (const std::string &arg : o.files.args) {
-            words.push_back(arg.c_str());
-        }
-        o.window.planets = readplanetcount(static_cast<int>(words.size()), words.data());
-    }
+    const std::vector<const char *> words = argvof(o.files.args);
+    o.window.planets = readplanetcount(static_cast<int>(words.size()), words.data());
     // After the outputs are open (a FIFO there waits for a reader, and a
     // signal must still end that wait), before SDL's own handlers, which
     // then stay out.
     catchendsignals();
-    if (!openwindow(error, o.window)) {
+    if (!openwindow(o.window, error)) {
         std::fprintf(stderr, "flyby: %s\n", error.c_str());
         return 1;
     }
@@ -226,8 +227,8 @@ int main(int argc, char **argv) {
     // A replay plays at the pace it was recorded at, unless --pace says.
     const int status = runwithfiles(state, o.files, windowdriver(),
                                     o.pacegiven ? replaypace::live : replaypace::recorded);
-    if (const char *failure = windowfailure()) {
-        std::fprintf(stderr, "flyby: %s\n", failure);
+    if (!windowheld(error)) {
+        std::fprintf(stderr, "flyby: %s\n", error.c_str());
         return 1;
     }
     // A key without a command ends the run as it always did, but a user who

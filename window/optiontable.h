@@ -2,7 +2,7 @@
 // and tools/manoptions writes it into the man page's OPTIONS section.
 #pragma once
 
-#include "run/option.h"
+#include "script/option.h"
 
 enum class flybyopt { pace, fullscreen, scale, clock, record, replay, trace, help, version };
 

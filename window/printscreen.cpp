@@ -13,23 +13,32 @@
 
 namespace {
 
-// Writes the picture to name, never over anything; 0 or an errno value, or
-// -1 with the encoder's reason in error.
-int writepicture(const std::string &name, std::string &error) {
+// Writes the picture to name, never over anything; taken when the name
+// already held something.
+bool writepicture(const std::string &name, bool &taken, std::string &error) {
     outfile out;
-    if (const int failure = openout(out, name, placing::keep)) {
-        return failure;
+    int failure = 0;
+    taken = false;
+    if (!openout(out, name, placing::keep, failure)) {
+        taken = failure == EEXIST;
+        error = std::strerror(failure);
+        return false;
     }
     const bool encoded = writeraster(out.file, error);
     // A failed write is told by its errno, not by the encoder's words.
-    int failure = finishout(out);
-    if (failure == 0 && !encoded) {
-        return -1;
+    if (!finishout(out, failure)) {
+        error = std::strerror(failure);
+        return false;
     }
-    if (failure == 0) {
-        failure = placeout(out);
+    if (!encoded) {
+        return false;
     }
-    return failure;
+    if (!placeout(out, failure)) {
+        taken = failure == EEXIST;
+        error = std::strerror(failure);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -42,17 +51,15 @@ void printscreen(char *note, std::size_t size) {
     std::strftime(stamp, sizeof stamp, "flyby-%Y%m%d-%H%M%S", &local);
     std::string name = std::string(stamp) + ".png";
     std::string error;
-    int failure = writepicture(name, error);
-    for (int n = 2; failure == EEXIST && n < 100; ++n) {
+    bool taken = false;
+    bool written = writepicture(name, taken, error);
+    for (int n = 2; !written && taken && n < 100; ++n) {
         name = std::string(stamp) + "-" + std::to_string(n) + ".png";
-        failure = writepicture(name, error);
+        written = writepicture(name, taken, error);
     }
-    if (failure == 0) {
+    if (written) {
         std::snprintf(note, size, "saved %s", name.c_str());
         return;
-    }
-    if (failure > 0) {
-        error = std::strerror(failure);
     }
     std::fprintf(stderr, "flyby: cannot write %s: %s\n", name.c_str(), error.c_str());
     std::snprintf(note, size, "cannot write %s: %s", name.c_str(), error.c_str());

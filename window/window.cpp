@@ -448,7 +448,7 @@ int startscale() {
 
 } // namespace
 
-bool openwindow(std::string &error, const windowoptions &options) {
+bool openwindow(const windowoptions &options, std::string &error) {
     win.options = options;
     win.pace = startpace(0, options.pace); // for the title
     // SDL falls back on drivers that show nothing (offscreen, dummy) when no
@@ -496,8 +496,12 @@ const screendriver *windowdriver() {
     return &driver;
 }
 
-const char *windowfailure() {
-    return windowfault();
+bool windowheld(std::string &error) {
+    if (const char *fault = windowfault()) {
+        error = fault;
+        return false;
+    }
+    return true;
 }
 
 std::string windowendkey() {

@@ -27,7 +27,7 @@ struct windowoptions {
 
 // Opens the window (still hidden: initgraph shows it). False with the
 // reason when there is no display to open it on.
-bool openwindow(std::string &error, const windowoptions &options = {});
+bool openwindow(const windowoptions &options, std::string &error);
 
 // The driver for a window that openwindow opened.
 const screendriver *windowdriver();
@@ -37,6 +37,6 @@ const screendriver *windowdriver();
 // button, a signal).
 std::string windowendkey();
 
-// Why the run ended as a failure (the X server was lost or refused a
-// request), or null: one line for the user, without a newline.
-const char *windowfailure();
+// False when the run ended as a failure (the X server was lost or refused a
+// request), with why in error: one line for the user, without a newline.
+bool windowheld(std::string &error);

@@ -2,9 +2,9 @@
 // scripts whose every word is a well-formed token, keep each token's value,
 // and name the first bad word otherwise; the scripted keyboard must then
 // play the tokens back in order, in flight and in line input.
-#include "headless/keypack.h"
-#include "headless/keyscript.h"
 #include "screen/driver.h"
+#include "script/keypack.h"
+#include "script/keyscript.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,10 +7,11 @@
 //
 // Input: a replay file.
 #include "fuzzscratch.h"
-#include "headless/keyscript.h"
 #include "replay/player.h"
 #include "replay/replayfile.h"
+#include "scenario/scenario.h"
 #include "screen/driver.h"
+#include "script/keyscript.h"
 #include "sim/runloop.h"
 
 #include <cstdint>
@@ -84,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const screendriver *driver =
         replaydriver(log, "fuzz.replay", scripteddriver(none), replaypace::asfast);
     static simstate s;
+    installscenariokeys();
     const int status = runflyby(s, static_cast<int>(argv.size()), argv.data(), driver,
                                 static_cast<std::time_t>(log.clock));
     check(status == 0);

@@ -9,9 +9,9 @@
 // two bits say how many files follow (each a length byte and that many
 // bytes: "a", "b", then "orbisavA"), and the key script as text.
 #include "fuzzscratch.h"
-#include "headless/keyscript.h"
 #include "scenario/scenario.h"
 #include "screen/driver.h"
+#include "script/keyscript.h"
 #include "sim/runloop.h"
 
 #include <cerrno>
@@ -185,6 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     static simstate s;
     const char *argv[] = {"flyby", count.c_str()};
+    installscenariokeys();
     check(runflyby(s, 2, argv, scripteddriver(script), clock) == 0);
     check(s.planets.planetcount <= planetcapacity);
     check(std::memchr(s.fname, 0, sizeof s.fname) != nullptr);

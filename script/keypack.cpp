@@ -2,7 +2,7 @@
 // often as long as the one before (a held key's repeats) or about as long
 // (its bit length one off), and a key is most often one of the last three:
 // each is a few bits then, and written in full otherwise.
-#include "headless/keypack.h"
+#include "script/keypack.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 // The steps a render is planned to fly, added without overflow: each token
 // and record may ask for up to 2^62, so a few of them pass 2^63.
-#include "run/plannedsteps.h"
+#include "headless/plannedsteps.h"
 
 #include <limits>
 

@@ -2,8 +2,8 @@
 // estimate of a render's time left.
 #pragma once
 
-#include "headless/keyscript.h"
 #include "replay/replayfile.h"
+#include "script/keyscript.h"
 
 // Every steps token of script and every stretch of log, added up; a total
 // beyond what a long long holds is that most (no run flies that far).

@@ -3,10 +3,12 @@
 //   key:C        a key with code C (0..255) is waiting
 //   text:STRING  the codes of STRING, then Enter
 //   pack:DATA    steps and keys packed, as the page's links give them
-//                (headless/keypack.h)
+//                (script/keypack.h)
 // When the script is used up, a key test finds Escape (27) and a line read
 // ends as if Enter came.
 #pragma once
+
+#include "files/packedlist.h"
 
 #include <cstddef>
 #include <string>
@@ -20,35 +22,14 @@ struct scriptstep {
     std::string text;
 };
 
-// The tokens in a compact form, a few bytes each (a key file of 64 MiB
-// holds millions), read back one after another.
-class keyscript {
-  public:
-    class iterator {
-      public:
-        const scriptstep &operator*() const { return step; }
-        const scriptstep *operator->() const { return &step; }
-        iterator &operator++();
-        bool operator==(const iterator &other) const { return at == other.at; }
-
-      private:
-        friend class keyscript;
-        iterator(const std::string *bytes, std::size_t at);
-        const std::string *bytes;
-        std::size_t at;   // where the token starts
-        std::size_t next; // where the one after it starts
-        scriptstep step;
-    };
-
-    void add(const scriptstep &step);
-    iterator begin() const { return {&bytes, 0}; }
-    iterator end() const { return {&bytes, bytes.size()}; }
-    std::size_t size() const { return count; }
-
-  private:
-    std::string bytes;
-    std::size_t count = 0;
+// How a token is kept: a kind byte and its value.
+struct scriptcoder {
+    void put(std::string &bytes, const scriptstep &step);
+    static void get(const std::string &bytes, std::size_t &at, scriptstep &step);
 };
+
+// The tokens in a compact form, read back one after another.
+using keyscript = packedlist<scriptstep, scriptcoder>;
 
 // False with a message naming the bad token.
 bool parsekeyscript(const std::string &source, keyscript &script, std::string &error);

@@ -2,7 +2,7 @@
 // from it and tools/manoptions writes it into the man page's OPTIONS section.
 #pragma once
 
-#include "run/option.h"
+#include "script/option.h"
 
 enum class headlessopt {
     clock,
@@ -16,6 +16,13 @@ enum class headlessopt {
     framesteps,
     framems,
     bytime,
+    gallery,
+    search,
+    clocks,
+    jobs,
+    top,
+    steps,
+    shard,
     help,
     version,
     operands
@@ -162,6 +169,124 @@ there) no frames are taken but the last one, when the run ends. It needs
 and
 .BR \-\-gif ;
 without them it is a usage error with status 2.)"},
+    {headlessopt::gallery, "--gallery", "", "[NAME]",
+     "lists the gallery's entries; with NAME, plays that entry\n"
+     "as --replay plays a file (every output option applies)",
+     R"(without
+.IR NAME ,
+lists the gallery's entries, one a line: the name, then the caption. With
+.IR NAME ,
+plays that entry, a replay file that ships with flyby, as
+.B \-\-replay
+plays a file: every output option
+.RB ( \-\-png ,
+.BR \-\-gif ,
+.BR \-\-trace ,
+.BR \-\-record ,
+\&...) applies, and it takes no
+.BR \-\-replay ,
+no
+.B \-\-clock
+and no
+.IR ARG .
+A name the gallery does not hold is a usage error (status 2) that names
+the closest ones. The gallery is the folder named by the environment variable
+.B FLYBY_GALLERY
+when it is set; else
+.I gallery
+beside the program (as a build tree has it), then
+.I ../share/games/flyby/gallery
+from the program's folder, then
+.IR /usr/share/games/flyby/gallery .
+Where none holds a
+.IR gallery.txt ,
+the message says where it looked, with status 1.)"},
+    {headlessopt::search, "--search", "", "",
+     "flies every clock of --clocks with each planet count ARG\n"
+     "(N or FROM-TO, default 5) and prints the best runs, ranked",
+     R"(flies, for every clock of
+.B \-\-clocks
+and every planet count among the operands (each
+.I N
+or
+.IR FROM \- TO ,
+1 to 20; 5 when none is given), the run that
+.B \-\-clock
+.I CLOCK
+.B \-\-keys
+.BI steps: S
+.B \-\-
+.I N
+flies, or the one that
+.B \-\-keys
+steers (steps and the flight keys: the keypad, 5, space, Enter; a key
+without a command ends the run as there; no text, no save or load), and
+scores it exactly. It prints the best runs on standard output, best first,
+one a line: the score, the clock, the planet count, the longest flight, the
+lit pixels, the flights, and the command that flies it again and writes its
+picture. The longest flight is the most steps from one launch to its escape
+or relaunch (the escaping step counted) or to the end of the run; the lit
+pixels are those not black in the picture at the end (planets included); the
+score is lit pixels \(mu longest flight / steps flown, rounded down: a
+picture full of trails made by a flight that lasted. Equal scores rank by
+the clock, then the planet count. The table is the same, byte for byte, for
+any
+.BR \-\-jobs .
+The runs fly on all the processors the process may use, each on a raster
+of its own; memory stays that of the
+.B \-\-top
+rows however long the range. On a terminal a progress line on standard
+error gives the runs done of all, the rate and the time left. SIGINT,
+SIGTERM or SIGHUP stops the search: the best rows so far are printed and
+the status is 128 plus the signal's number (130 for SIGINT). Only the low 16
+bits of a clock seed the random source, so clocks 65536 apart fly alike.)"},
+    {headlessopt::clocks, "--clocks", "", "FROM-TO",
+     "the clocks --search flies, both included (0 to 2^40)",
+     R"(the clocks
+.B \-\-search
+flies, from
+.I FROM
+to
+.I TO
+both included, or a single clock; whole numbers from 0 to 2\(ha40.)"},
+    {headlessopt::jobs, "--jobs", "", "J", "runs flown at once (default: one a processor)",
+     R"(how many runs
+.B \-\-search
+flies at once, 1 to 1024 (default: one for each processor the process may
+use).)"},
+    {headlessopt::top, "--top", "", "K", "the rows --search prints (default 20)",
+     R"(how many rows
+.B \-\-search
+prints, 1 to 10000000 (default 20).)"},
+    {headlessopt::steps, "--steps", "", "S",
+     "steps each --search run flies with no key (default 200000)",
+     R"(the steps each run of
+.B \-\-search
+flies with no key, 1 to 2\(ha40 (default 200000); with
+.B \-\-keys
+the script says instead.)"},
+    {headlessopt::shard, "--shard", "", "I/N", "flies only the I-th of N equal parts of --clocks",
+     R"(flies only the
+.IR I th
+of
+.I N
+equal parts of the clocks (1 to
+.IR N ,
+in order), so that a job runner spreads one search over many machines, as
+GNU parallel does over ssh:
+.IP
+.EX
+parallel \-S host1,host2 flyby\-headless \-\-search \-\-clocks 1\-60000 \-\-shard {}/8 \-\- 3 \e
+  ::: 1 2 3 4 5 6 7 8 | LC_ALL=C sort \-k1,1nr \-k2,2n \-k3,3n | head \-n 20
+.EE
+.IP
+Each part prints its own best
+.B \-\-top
+rows; sorted on the score (highest first), then the clock and the planet
+count, and cut to
+.B \-\-top
+rows, the parts' tables make the table of one run over the whole range, byte
+for byte.)"},
     {headlessopt::help, "--help", "-h", "", "show this help and exit",
      "prints a usage summary and exits."},
     {headlessopt::version, "--version", "", "", "show the version and exit",
@@ -181,7 +306,8 @@ inline constexpr char headlessusage[] =
     "usage: flyby-headless [--clock SECONDS] [--keys SCRIPT | --keys-file FILE] [--replay FILE] "
     "[--record FILE] [--png FILE] [--trace FILE] [--gif FILE [--frame-steps N | --by-time] "
     "[--frame-ms M]] "
-    "[--] [ARG ...]";
+    "[--gallery [NAME]] [--search --clocks FROM-TO [--jobs J] [--top K] [--steps S] "
+    "[--shard I/N]] [--] [ARG ...]";
 
 inline constexpr char headlesshelphead[] =
     "Runs flyby against a scripted keyboard and an in-memory 640x480 raster.\n"

@@ -1,10 +1,10 @@
 // The scripted keyboard: key scripts read into a compact form, and played
 // into the key buffer a token at a time.
-#include "headless/keyscript.h"
+#include "script/keyscript.h"
 
 #include "files/packednumber.h"
-#include "headless/keypack.h"
 #include "screen/driver.h"
+#include "script/keypack.h"
 
 #include <algorithm>
 #include <charconv>
@@ -17,7 +17,7 @@
 // as a packed number (files/packednumber.h); a key's code in one byte; a
 // text's bytes after its length.
 
-void keyscript::add(const scriptstep &step) {
+void scriptcoder::put(std::string &bytes, const scriptstep &step) {
     bytes += static_cast<char>(step.what);
     switch (step.what) {
     case scriptstep::kind::steps:
@@ -31,39 +31,24 @@ void keyscript::add(const scriptstep &step) {
         bytes += step.text;
         break;
     }
-    ++count;
 }
 
-keyscript::iterator::iterator(const std::string *text, std::size_t start)
-    : bytes(text), at(start), next(start), step{} {
-    ++*this;
-    at = start;
-}
-
-// Reads the token at next into step, and moves past it.
-keyscript::iterator &keyscript::iterator::operator++() {
-    at = next;
-    if (at == bytes->size()) {
-        return *this;
-    }
-    std::size_t p = at;
-    step = {static_cast<scriptstep::kind>((*bytes)[p++]), 0, 0, {}};
+void scriptcoder::get(const std::string &bytes, std::size_t &at, scriptstep &step) {
+    step = {static_cast<scriptstep::kind>(bytes[at++]), 0, 0, {}};
     switch (step.what) {
     case scriptstep::kind::steps:
-        step.count = static_cast<long long>(getnumber(*bytes, p));
+        step.count = static_cast<long long>(getnumber(bytes, at));
         break;
     case scriptstep::kind::key:
-        step.code = static_cast<unsigned char>((*bytes)[p++]);
+        step.code = static_cast<unsigned char>(bytes[at++]);
         break;
     case scriptstep::kind::text: {
-        const auto length = static_cast<std::size_t>(getnumber(*bytes, p));
-        step.text.assign(*bytes, p, length);
-        p += length;
+        const auto length = static_cast<std::size_t>(getnumber(bytes, at));
+        step.text.assign(bytes, at, length);
+        at += length;
         break;
     }
     }
-    next = p;
-    return *this;
 }
 
 namespace {
