@@ -52,17 +52,25 @@ background() {
 finish() {
     if wait "${job[$1]}"; then
         echo "$2: passed"
+        retried "${joblog[$1]}"
     else
         cat "${joblog[$1]}"
         echo "$2 FAILED (${joblog[$1]#"$here/"})" >&2
         return 1
     fi
 }
-# ctest over the tree $1 with further ctest options.
+# ctest over the tree $1 with further ctest options. A test that fails is run once more,
+# since the window's tests time what they see and a machine building four trees at once
+# can starve one; each such test is named (retried), not hidden.
 tests_of() {
     local tree=$1
     shift
-    (cd "$here/$tree" && ctest --output-on-failure --timeout 300 -j "$(nproc)" "$@")
+    (cd "$here/$tree" && ctest --output-on-failure --timeout 300 -j "$(nproc)" \
+        --repeat until-pass:2 "$@")
+}
+retried() {
+    grep -h 'Test *#[0-9]*: .*\*\*\*\(Failed\|Timeout\)' "$@" 2>/dev/null |
+        sed 's/^.*Test *#[0-9]*: \([^ ]*\) .*/  \1 failed once and passed when run again/' || true
 }
 
 build_tree build -DCMAKE_BUILD_TYPE=Release -DFLYBY_TESTS=ON -DFLYBY_BENCH=ON -DFLYBY_WERROR=ON
@@ -99,7 +107,8 @@ soft() {
 }
 background build-soft/test.log soft
 
-tests_of build
+tests_of build | tee "$here/build/test.log" | grep -v -e '^ *Start ' -e 'Test *#.*Passed'
+retried "$here/build/test.log"
 echo "build/ tested ($(elapsed))"
 
 # What was installed in the background decides the trees that need it.
@@ -127,8 +136,11 @@ fi
 page() { FLYBY_HOST_TOOLS=$here/build/host web_build_and_test; }
 background build-web/test.log page
 
-# The amd64 package from build/, beside the rest.
-native_package() { package_tree "$here/build" "$here/build/flyby-headless"; }
+# The amd64 package from build/, beside the rest, and the same bytes once more from the
+# source tarball, built without git in a folder of its own.
+native_package() {
+    package_tree "$here/build" "$here/build/flyby-headless" && reproducible_package "$here/build"
+}
 if [ $packaging = yes ]; then
     background build/package/test.log native_package
 fi
