@@ -15,7 +15,13 @@ ensure_packages $build_packages $window_build_packages
 mkdir -p "$here/build"
 log=$here/build/run-build.log
 printf 'Building flyby in %s ... ' "$here/build"
-if ! build_tree build -DCMAKE_BUILD_TYPE=Release -DFLYBY_TESTS=OFF -DFLYBY_BENCH=OFF >"$log" 2>&1; then
+# A tree configured before (by hand, or by test.sh) keeps its settings: its
+# tests stay where ctest finds them.
+settings=()
+if [ ! -f "$here/build/CMakeCache.txt" ]; then
+    settings=(-DCMAKE_BUILD_TYPE=Release -DFLYBY_TESTS=OFF -DFLYBY_BENCH=OFF)
+fi
+if ! build_tree build "${settings[@]}" >"$log" 2>&1; then
     echo "failed:"
     tail -n 40 "$log"
     echo "(the whole output is in $log)"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times two commands as whole processes in pairs, taking turns at going
-# first, and prints each side's median wall time and the median of the
-# pairs' ratios (A over B) with the least and greatest: a drift in the
-# machine's speed falls on both halves of a pair alike. Pin it to processors
+# first, and prints each side's median wall time, the median of the pairs'
+# ratios (A over B) with the least and greatest, and the median of the
+# pairs' differences (A less B): a drift in the machine's speed falls on
+# both halves of a pair alike. Pin it to processors
 # of their own (taskset -c N bench/pairs.sh ...) on a machine otherwise quiet.
 #
 #   bench/pairs.sh [-n PAIRS] 'COMMAND A' 'COMMAND B'
@@ -28,7 +29,7 @@ grep -m1 'model name' /proc/cpuinfo | sed 's/.*: /processor: /'
 echo "clock source: $(cat /sys/devices/system/clocksource/clocksource0/current_clocksource 2>/dev/null || echo ?)"
 seconds "$1" >/dev/null # one of each first, uncounted
 seconds "$2" >/dev/null
-as=() bs=() ratios=()
+as=() bs=() ratios=() differences=()
 for ((i = 0; i < pairs; ++i)); do
     if ((i % 2 == 0)); then
         a=$(seconds "$1")
@@ -38,9 +39,11 @@ for ((i = 0; i < pairs; ++i)); do
         a=$(seconds "$1")
     fi
     as+=("$a") bs+=("$b") ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.6f\n", a / b }')")
+    differences+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.6f\n", a - b }')")
 done
 printf 'A: median %.3f s\nB: median %.3f s\n' "$(printf '%s\n' "${as[@]}" | median)" \
     "$(printf '%s\n' "${bs[@]}" | median)"
 printf 'A/B: median %.3f (%.3f-%.3f over %d pairs)\n' "$(printf '%s\n' "${ratios[@]}" | median)" \
     "$(printf '%s\n' "${ratios[@]}" | sort -g | head -1)" \
     "$(printf '%s\n' "${ratios[@]}" | sort -g | tail -1)" "$pairs"
+printf 'A-B: median %.4f s\n' "$(printf '%s\n' "${differences[@]}" | median)"

@@ -1,6 +1,7 @@
-// Flight steps per second with the software extended type against the x87's
-// long double, the same flights in one run, and their ratio as the median
-// of interleaved pairs.
+// Flight steps per second of every way of working the step that this build
+// and processor have (sim/steppaths.h) against the x87's (or, where there
+// is none, the first of them), the same flights in one run, and each ratio
+// as the median of interleaved pairs.
 #include "bench/bareflightrate.h"
 #include "bench/benchmain.h"
 #include "bench/medianrates.h"
@@ -8,52 +9,66 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
-
-// The flight step built once more with the software type (bench/CMakeLists.txt).
-stepresult softadvanceprobe(simstate &s, trailpixel &pixel);
 
 namespace {
 
 constexpr long long stepsperrun = 1'000'000;
 constexpr std::time_t seed = 1234;
 
-void x87(benchmark::State &bench) {
+std::vector<std::string> pathnames() {
+    std::istringstream in(steppathnames());
+    std::vector<std::string> names;
+    for (std::string name; in >> name;) {
+        names.push_back(name);
+    }
+    return names;
+}
+
+void path(benchmark::State &bench, const std::string &name) {
+    usesteppath(name.c_str());
     bareflightrate<advanceprobe>(bench, stepsperrun, seed);
 }
-void software(benchmark::State &bench) {
-    bareflightrate<softadvanceprobe>(bench, stepsperrun, seed);
-}
-
-void sizes(benchmark::internal::Benchmark *bench) {
-    planetcounts(bench, {5, 20});
-}
-
-BENCHMARK(x87)->Apply(sizes);
-BENCHMARK(software)->Apply(sizes);
 
 } // namespace
 
 int main(int argc, char **argv) {
-    return benchmarkmain(argc, argv, [](ratereporter &reporter) {
+    const std::vector<std::string> names = pathnames();
+    for (const std::string &name : names) {
+        benchmark::RegisterBenchmark(name.c_str(), path, name)->Apply([](auto *bench) {
+            planetcounts(bench, {5, 20});
+        });
+    }
+    const std::string base = steppathnames().find("x87") != std::string::npos ? "x87" : names[0];
+    return benchmarkmain(argc, argv, [&](ratereporter &reporter) {
+        std::printf("against %s:\n", base.c_str());
         for (const int planets : {5, 20}) {
-            if (reporter.rate.count("x87/" + std::to_string(planets)) == 0) {
-                continue; // filtered out on the command line
+            for (const std::string &name : names) {
+                if (name == base ||
+                    reporter.rate.count(name + "/" + std::to_string(planets)) == 0) {
+                    continue; // the base itself, or filtered out on the command line
+                }
+                static simstate a, b;
+                startbareflight(a, planets, seed);
+                startbareflight(b, planets, seed);
+                const pairedratio r = pairup(
+                    [&] {
+                        usesteppath(base.c_str());
+                        benchmark::DoNotOptimize(bareflight<advanceprobe>(a, stepsperrun));
+                    },
+                    [&] {
+                        usesteppath(name.c_str());
+                        benchmark::DoNotOptimize(bareflight<advanceprobe>(b, stepsperrun));
+                    },
+                    stepsperrun);
+                std::printf("%2d planets: %s %.2f M steps/s, %s %.2f M steps/s, %s/%s %s\n",
+                            planets, base.c_str(), r.ratea / 1e6, name.c_str(), r.rateb / 1e6,
+                            name.c_str(), base.c_str(), describe(r).c_str());
             }
-            static simstate hard, soft;
-            startbareflight(hard, planets, seed);
-            startbareflight(soft, planets, seed);
-            const pairedratio r = pairup(
-                [] { benchmark::DoNotOptimize(bareflight<advanceprobe>(hard, stepsperrun)); },
-                [] { benchmark::DoNotOptimize(bareflight<softadvanceprobe>(soft, stepsperrun)); },
-                stepsperrun);
-            std::printf(
-                "%2d planets: x87 %.2f M steps/s, software %.2f M steps/s, software/x87 %s\n",
-                planets, r.ratea / 1e6, r.rateb / 1e6, describe(r).c_str());
         }
     });
 }

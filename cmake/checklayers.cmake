@@ -11,7 +11,8 @@
 # first folder has a row. A library's or a program's sources must come from
 # the folder whose CMakeLists.txt makes it (tests and benchmarks may compile
 # anything). The table itself must run one way: a row names only its own
-# place and rows above it, so that no two folders can include each other.
+# place and rows listed before it, so that no two folders can include each
+# other.
 #
 # The files are the tracked ones where DIR is a checkout (a build tree or a
 # node_modules inside it holds none of ours), else every one under DIR
@@ -66,8 +67,8 @@ endfunction()
 
 # The table runs one way. A row's place is the folder of the widest row
 # holding it (headless/main.cpp is headless's); each allowed entry must lie
-# in the row's own place or in a place whose row is listed above it
-# (bottom-up), which leaves no room for a cycle.
+# in the row's own place or in a place whose row is listed before it (the
+# table runs from the bottom up), which leaves no room for a cycle.
 function(placeof where outvar)
   set(best "${where}")
   foreach(other IN LISTS wheres)
@@ -102,7 +103,8 @@ foreach(where IN LISTS wheres)
 endforeach()
 if(bad)
   message(NOTICE "${bad}")
-  message(FATAL_ERROR "The layer table does not run one way: each row may name only rows above it")
+  message(FATAL_ERROR "The layer table does not run one way: each row may name only its own place "
+                      "and rows listed before it (the table runs from the bottom up)")
 endif()
 
 # FILE's lines as a list, one item a line (file(STRINGS) splits at non-ASCII

@@ -1,9 +1,18 @@
 # The gallery (data/gallery: gallery.txt and one replay file an entry): copied into the build
 # tree beside the programs, where they find it, and installed where an installed program
-# finds it, /usr/share/games/flyby/gallery in the package.
-file(GLOB gallery_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/gallery/*.replay)
-list(SORT gallery_files)
-list(PREPEND gallery_files ${CMAKE_SOURCE_DIR}/data/gallery/gallery.txt)
+# finds it, /usr/share/games/flyby/gallery in the package. gallery_names: the entries in
+# showing order, as gallery.txt lists them.
+set(gallery_source ${CMAKE_SOURCE_DIR}/data/gallery)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${gallery_source}/gallery.txt)
+file(STRINGS ${gallery_source}/gallery.txt gallery_lines)
+set(gallery_names "")
+set(gallery_files ${gallery_source}/gallery.txt)
+foreach(line IN LISTS gallery_lines)
+  if(line MATCHES "^([a-z0-9][a-z0-9-]*) ")
+    list(APPEND gallery_names ${CMAKE_MATCH_1})
+    list(APPEND gallery_files ${gallery_source}/${CMAKE_MATCH_1}.replay)
+  endif()
+endforeach()
 set(gallery_dir ${CMAKE_BINARY_DIR}/gallery)
 set(gallery_copies "")
 foreach(path IN LISTS gallery_files)

@@ -4,15 +4,18 @@
 # match wins, so a folder's main can see more than its driver); each allowed
 # entry is a folder or one header, and "*" allows anything. An include without
 # a folder is a file beside the includer (or one the build generates there).
-# HACKING.md's table of layers is checked against these rows by a test.
+# The rows run from the bottom up: each names only its own place and rows
+# before it, so that no two folders include each other (the check refuses a
+# table that does not). HACKING.md's table of layers is checked against
+# these rows, in the same order, by a test.
 set(flybylayers
     "screen: screen"
     "files: files"
     "sim: sim screen/screen.h"
     "scenario: scenario sim screen/screen.h files/wholefile.h"
-    "replay: replay screen files/packednumber.h files/packedlist.h scenario/scenariofile.h"
+    "replay: replay screen files/packednumber.h files/packedlist.h files/quoted.h scenario/scenariofile.h"
     "image: image screen"
-    "script: script files/packednumber.h files/packedlist.h screen/driver.h"
+    "script: script files/packednumber.h files/packedlist.h files/quoted.h screen/driver.h"
     "run: run files image replay scenario screen script/runrequest.h sim"
     "search: search sim screen/driver.h screen/raster.h script/keyscript.h files/finishstdout.h"
     "headless: headless replay script"

@@ -119,7 +119,9 @@ int openplain(const char *path, int flags, mode_t mode) {
     return open(path, flags, mode);
 }
 
-// Makes the new name survive a crash. A directory that cannot be opened
+} // namespace
+
+// A directory that cannot be opened
 // (one with write but no read permission) or synced at all (EINVAL: the
 // file system keeps no such order) is left as it is.
 bool syncdirectory(const char *name, int &error) {
@@ -134,8 +136,6 @@ bool syncdirectory(const char *name, int &error) {
     calls().close(fd);
     return synced;
 }
-
-} // namespace
 
 bool createtemp(const char *name, char (&temp)[tempsize], int &fd, int &error) {
     const std::size_t start = basestart(name);

@@ -35,6 +35,10 @@ bool syncclose(int fd, int &error);
 // not known to survive a crash.
 bool placetemp(const char *temp, const char *name, placing how, int &error);
 
+// Syncs the directory that holds name, so that a new name there survives a
+// crash.
+bool syncdirectory(const char *name, int &error);
+
 // All of the above for size bytes; on failure no temporary remains.
 bool writewhole(const char *name, const void *bytes, std::size_t size, placing how, int &error);
 

@@ -10,6 +10,7 @@
 #include "script/keyscript.h"
 #include "script/options.h"
 #include "search/search.h"
+#include "sim/flightstep.h"
 
 #include <cstdio>
 #include <string>
@@ -43,12 +44,7 @@ int opengallery(headlessoptions &options) {
     }
     const galleryentry *entry = galleryentrynamed(g, *options.galleryname);
     if (!entry) {
-        std::string near;
-        for (const std::string &name : closestnames(g, *options.galleryname)) {
-            near += (near.empty() ? "" : ", ") + name;
-        }
-        std::fprintf(stderr, "flyby-headless: the gallery has no entry %s; the closest: %s\n",
-                     options.galleryname->c_str(), near.c_str());
+        std::fprintf(stderr, "flyby-headless: %s\n", noentry(g, *options.galleryname).c_str());
         return 2;
     }
     options.replay = galleryfile(g, *entry);
@@ -94,7 +90,8 @@ int main(int argc, char **argv) {
         return finishstdout("flyby-headless");
     }
     if (options.version) {
-        std::printf("flyby-headless %s\n", FLYBY_VERSION);
+        std::printf("flyby-headless %s\nflight step: %s (this build and processor: %s)\n",
+                    FLYBY_VERSION, steppathname(), steppathnames().c_str());
         return finishstdout("flyby-headless");
     }
 
@@ -110,6 +107,8 @@ int main(int argc, char **argv) {
     runfiles files;
     files.program = "flyby-headless";
     static_cast<runrequest &>(files) = options; // the run's part of the options, as parsed
+    files.keysfile = options.keysfile;
+    files.goeson = options.keys || options.keysfile;
     if (!checkrunnames(files, error)) {
         std::fprintf(stderr, "flyby-headless: %s (%s)\n", error.c_str(), headlessusage);
         return 2;

@@ -5,6 +5,7 @@
 // the frames in order from a short queue, so the file is the same.
 #include "image/gifwriter.h"
 
+#include "image/lzwcode.h"
 #include "screen/driver.h"
 #include "screen/endsignals.h"
 #include "screen/palette.h"
@@ -62,6 +63,9 @@ struct gifstate {
     std::condition_variable changes;
     std::deque<encodedframe> queue;
     bool ending; // no frame follows the queued ones
+    // The encoder's LZW table and coded bytes, kept from frame to frame.
+    lzwcoder coder;
+    std::vector<std::uint8_t> coded;
 };
 
 gifstate gif;
@@ -101,25 +105,34 @@ long long delaypiece(long long left) {
     return left > maxdelay ? std::min(maxdelay, left - mindelay) : left;
 }
 
+// An image of the given pixels at a: its descriptor through giflib, its
+// pixels coded here (lzwcode.h gives giflib's own bytes, faster) and handed
+// to giflib as coded blocks.
+void putimage(const area &a, const GifPixelType *pixels) {
+    check(EGifPutImageDesc(gif.file, a.left, a.top, a.width, a.height, false, nullptr));
+    gif.coded.clear();
+    lzwencode(gif.coder, pixels, static_cast<std::size_t>(a.width) * a.height, gif.coded);
+    for (std::size_t at = 0; gif.error == 0; at += gif.coded[at] + 1u) {
+        if (gif.coded[at] == 0) {
+            check(EGifPutCodeNext(gif.file, nullptr)); // the end block
+            break;
+        }
+        check(at == 0 ? EGifPutCode(gif.file, lzwcoder::pixelbits, &gif.coded[at])
+                      : EGifPutCodeNext(gif.file, &gif.coded[at]));
+    }
+}
+
 void encode(const encodedframe &frame) {
     long long left = frame.delay;
     long long delay = delaypiece(left);
     putcontrol(delay);
-    const area &a = frame.changed;
-    check(EGifPutImageDesc(gif.file, a.left, a.top, a.width, a.height, false, nullptr));
-    for (int y = 0; y < a.height && gif.error == 0; ++y) {
-        // giflib takes the line as writable, though it only reads it.
-        GifPixelType *line =
-            const_cast<GifPixelType *>(&frame.pixels[static_cast<std::size_t>(y) * a.width]);
-        check(EGifPutLine(gif.file, line, a.width));
-    }
+    putimage(frame.changed, frame.pixels.data());
     // The rest of a long delay: one pixel left as it was.
     for (left -= delay; left > 0 && gif.error == 0; left -= delay) {
         delay = delaypiece(left);
         putcontrol(delay);
-        GifPixelType pixel = unchanged;
-        check(EGifPutImageDesc(gif.file, 0, 0, 1, 1, false, nullptr));
-        check(EGifPutLine(gif.file, &pixel, 1));
+        const GifPixelType pixel = unchanged;
+        putimage({0, 0, 1, 1}, &pixel);
     }
 }
 
@@ -198,10 +211,17 @@ area changedarea() {
         }
         a.top = std::min(a.top, y);
         bottom = y;
-        for (int x = 0; x < screenwidth; ++x) {
+        // Only what could widen the rectangle so far is looked at.
+        for (int x = 0; x < a.left; ++x) {
             if (now[y][x] != gif.shown[y][x]) {
-                a.left = std::min(a.left, x);
-                right = std::max(right, x);
+                a.left = x;
+                break;
+            }
+        }
+        for (int x = screenwidth - 1; x > right; --x) {
+            if (now[y][x] != gif.shown[y][x]) {
+                right = x;
+                break;
             }
         }
     }

@@ -38,6 +38,7 @@ struct replayplayer {
     clocktype::time_point start;
     double notedms;  // when the live driver was last told that the replay plays
     bool holdend;    // the last event ended the recorded run: the run goes on live instead
+    bool cut;        // the log stops where the recording was cut short
     bool servedsave; // the latest save came from the log: its note says no file was written
 };
 
@@ -117,7 +118,8 @@ void advance() {
     player.armed = false;
     player.offset = 0;
     if (!playing() && !player.diverged) {
-        notelive("the replay has played: the keyboard is live");
+        notelive(player.cut ? "the replay was cut short here: the keyboard is live"
+                            : "the replay has played: the keyboard is live");
     }
 }
 
@@ -201,8 +203,11 @@ void pollreplay() {
     }
     if (player.owed == 0) {
         if (player.holdend && player.played + 1 == player.log->events.size()) {
-            advance(); // the end of the recorded run is not played
-            setpollcountdown(1);
+            // The end of the recorded run is not played: this very key
+            // test is the live driver's, so the run goes on from the last
+            // picture with no step of its own in between.
+            advance();
+            player.live->poll();
             return;
         }
         if (e.what == kind::key) {
@@ -308,7 +313,7 @@ void statusreplay(const char *text) {
 }
 
 bool loadreplay(const char *name, unsigned char *bytes, std::size_t capacity, std::size_t &size,
-                int &error, bool &read) {
+                bool &read, int &error) {
     if (!playing()) {
         return false;
     }
@@ -336,7 +341,7 @@ bool loadreplay(const char *name, unsigned char *bytes, std::size_t capacity, st
     return true;
 }
 
-bool savereplay(const char *name, int &error, bool &saved) {
+bool savereplay(const char *name, bool &saved, int &error) {
     if (!playing()) {
         return false;
     }
@@ -380,10 +385,24 @@ void holdreplayend() {
     player.holdend = true;
 }
 
+void replaycutshort() {
+    player.cut = true;
+}
+
 void followlivepace() {
     if (player.pace == replaypace::recorded) {
         player.pace = replaypace::live;
     }
+}
+
+bool replayrate(double &stepsasecond) {
+    if (!player.log || !playing() || player.pace != replaypace::recorded) {
+        return false;
+    }
+    const replayevent &e = current();
+    const long long span = e.ms - player.lastms;
+    stepsasecond = span > 0 ? static_cast<double>(e.steps) * 1000 / static_cast<double>(span) : 0;
+    return true;
 }
 
 bool replayprogress(std::size_t &played, std::size_t &total) {

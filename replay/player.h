@@ -33,9 +33,18 @@ bool replaydiverged();
 // close): the replay plays up to it, not it, and the run goes on live.
 void holdreplayend();
 
+// The log stops before the recorded run ended (a recording cut by a kill):
+// the note that the keyboard is live says so.
+void replaycutshort();
+
 // The user changed the pace during a replay at the recorded pace: from now
 // on it plays at the live driver's.
 void followlivepace();
+
+// While the replay plays at the recorded pace: the pace the stretch up to
+// its next key was recorded at, in steps a second (0: no time passed, so
+// as fast as the machine goes). False at any other pace, and once played.
+bool replayrate(double &stepsasecond);
 
 // While the replay plays: its keys played so far and in all. False once
 // it has played.

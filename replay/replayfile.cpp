@@ -4,6 +4,7 @@
 #include "replay/replayfile.h"
 
 #include "files/packednumber.h"
+#include "files/quoted.h"
 
 #include <charconv>
 #include <cinttypes>
@@ -14,24 +15,6 @@ namespace {
 
 constexpr long long maxsteps = 1LL << 62;
 constexpr int maxerrno = 4095;
-
-// Printable ASCII but space and backslash stands as it is; the rest is \xNN.
-std::string escape(const std::string &text) {
-    static const char hex[] = "0123456789abcdef";
-    std::string word;
-    for (const unsigned char c : text) {
-        if (c == '\\') {
-            word += "\\\\";
-        } else if (c > 0x20 && c < 0x7f) {
-            word += static_cast<char>(c);
-        } else {
-            word += "\\x";
-            word += hex[c >> 4];
-            word += hex[c & 15];
-        }
-    }
-    return word;
-}
 
 int hexdigit(char c) {
     if (c >= '0' && c <= '9') {
@@ -189,7 +172,7 @@ bool readevent(reading &r, const std::string &name, const std::vector<std::strin
         e.what = kind::save;
         e.error = static_cast<int>(number);
     } else {
-        return r.fail("unknown record '" + escape(name) + "'");
+        return r.fail("unknown record '" + quotedbytes(name) + "'");
     }
     r.add(std::move(e));
     return true;
@@ -203,8 +186,8 @@ bool readheader(reading &r, const std::string &line) {
         return r.fail("not a flyby replay (the first line is not 'flyby-replay VERSION')");
     }
     if (version != std::to_string(replayversion)) {
-        return r.fail("replay version " + escape(version) + " is not known (this flyby reads " +
-                      std::to_string(replayversion) + ")");
+        return r.fail("replay version " + quotedbytes(version) +
+                      " is not known (this flyby reads " + std::to_string(replayversion) + ")");
     }
     return true;
 }
@@ -284,6 +267,10 @@ bool readreplay(const std::string &text, replaylog &log, std::string &error) {
         ++r.lineno;
         const std::size_t end = text.find('\n', start);
         if (end == std::string::npos) {
+            if (clock && !log.events.empty()) {
+                log.cut = true;
+                break;
+            }
             return r.fail("the line is cut short (the file was truncated)");
         }
         const std::string line = text.substr(start, end - start);
@@ -338,7 +325,7 @@ void writereplayheader(std::FILE *out, std::time_t clock, int argc, const char *
     std::fprintf(out, "%s %d\nclock %lld\n", replaymagic, replayversion,
                  static_cast<long long>(clock));
     for (int i = 1; i < argc; ++i) {
-        std::fprintf(out, "arg %s\n", escape(argv[i]).c_str());
+        std::fprintf(out, "arg %s\n", quotedbytes(argv[i]).c_str());
     }
 }
 
@@ -353,7 +340,7 @@ void writereplayevent(std::FILE *out, const replayevent &e) {
         break;
     case kind::line:
         std::fprintf(out, e.bytes.empty() ? "line %lld\n" : "line %lld %s\n", e.ms,
-                     escape(e.bytes).c_str());
+                     quotedbytes(e.bytes).c_str());
         break;
     case kind::file: {
         const auto *data = reinterpret_cast<const unsigned char *>(e.bytes.data());
@@ -371,13 +358,13 @@ void writereplayevent(std::FILE *out, const replayevent &e) {
         std::fprintf(out, "nofile %d\n", e.error);
         break;
     case kind::save:
-        std::fprintf(out, "save %s %d\n", escape(e.bytes).c_str(), e.error);
+        std::fprintf(out, "save %s %d\n", quotedbytes(e.bytes).c_str(), e.error);
         break;
     }
 }
 
 std::string replayword(const std::string &text) {
-    return escape(text);
+    return quotedbytes(text);
 }
 
 unsigned long replaycrc(const unsigned char *bytes, std::size_t size) {

@@ -45,12 +45,15 @@ struct replaylog {
     long long clock = 0;           // the calendar time that seeded the random source
     std::vector<std::string> args; // the program's own arguments
     replayevents events;
+    bool cut = false; // the last line was cut short (a recording killed as it wrote): dropped
 };
 
 // Reads a whole replay file. False, with "line N: why" in error, when the
 // text is not a replay this version reads: unknown format or version,
-// malformed or out-of-order records, a last line cut short, file bytes that
-// do not match their size or checksum.
+// malformed or out-of-order records, file bytes that do not match their
+// size or checksum, a file cut short before its first event. A last line
+// cut short after that (a recording killed as it wrote) is dropped, and
+// log.cut says so: the replay holds the records up to it.
 bool readreplay(const std::string &text, replaylog &log, std::string &error);
 
 // The header: format and version, clock, one line per argument.

@@ -209,3 +209,14 @@ std::vector<std::string> closestnames(const gallery &g, std::string_view name, s
     }
     return names;
 }
+
+std::string noentry(const gallery &g, std::string_view name) {
+    std::string message = "the gallery has no entry ";
+    message += name;
+    message += "; the closest: ";
+    const std::vector<std::string> near = closestnames(g, name);
+    for (std::size_t i = 0; i < near.size(); ++i) {
+        message += (i ? ", " : "") + near[i];
+    }
+    return message;
+}

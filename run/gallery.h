@@ -53,6 +53,10 @@ const galleryentry *galleryentrynamed(const gallery &g, std::string_view name);
 // The replay file of an entry.
 std::string galleryfile(const gallery &g, const galleryentry &entry);
 
+// The message for a name g does not hold: "the gallery has no entry NAME;
+// the closest: A, B, C".
+std::string noentry(const gallery &g, std::string_view name);
+
 // Up to count names of g, those closest to name first (fewest single-letter
 // edits, a swap of two neighbours counting one; ties in showing order).
 std::vector<std::string> closestnames(const gallery &g, std::string_view name,

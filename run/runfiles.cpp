@@ -16,9 +16,11 @@
 #include "screen/driver.h"
 #include "sim/keytable.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -28,25 +30,80 @@ int fail(const runfiles &files, const std::string &name, const std::string &reas
     return status;
 }
 
-// The outputs in the order they are opened, finished and placed.
+// The outputs in the order they are opened, finished and placed. The
+// recording is written at its own name as it goes, so that a run killed
+// half way keeps it; the others are put in place whole at the end.
 struct output {
+    const char *option;
     std::optional<std::string> runfiles::*name;
     outfile runfiles::*out;
+    bool grows;
 };
 constexpr output outputs[] = {
-    {&runfiles::trace, &runfiles::traceout},
-    {&runfiles::record, &runfiles::recordout},
-    {&runfiles::png, &runfiles::pngout},
-    {&runfiles::gif, &runfiles::gifout},
+    {"--trace", &runfiles::trace, &runfiles::traceout, false},
+    {"--record", &runfiles::record, &runfiles::recordout, true},
+    {"--png", &runfiles::png, &runfiles::pngout, false},
+    {"--gif", &runfiles::gif, &runfiles::gifout, false},
 };
 
 // An output that cannot be written abandons them all: the names keep their
-// old files.
+// old files, and a recording keeps what it has.
 int failout(runfiles &files, const std::string &name, const std::string &reason) {
     for (const output &o : outputs) {
         dropout(files.*o.out);
     }
-    return fail(files, name, reason, 1);
+    std::string kept;
+    if (files.record && files.recordout.written && !files.recordout.place.exists) {
+        kept = " (the recording " + *files.record + " is kept)";
+    }
+    return fail(files, name, reason + kept, 1);
+}
+
+// Why an output cannot be opened, in the user's words.
+std::string openfailure(const outfile &out, int error) {
+    if (out.indirectory) {
+        const std::string &path = out.place.path;
+        const std::size_t slash = path.rfind('/');
+        const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+        return "cannot write in its directory " + directory + ": " + std::strerror(error) +
+               (out.grows ? " (a recording is made there at its name)"
+                          : " (an output is written beside its name, then put in place)");
+    }
+    if (error == ENXIO) {
+        return "a FIFO that no process reads (an output never waits for one)";
+    }
+    if (error == EEXIST && out.grows) {
+        return "already exists (a recording never replaces a file)";
+    }
+    return std::strerror(error);
+}
+
+// The place each open output writes: the file itself where it is written in
+// place, else the name its temporary will be put at.
+fileplace openedplace(const outfile &out) {
+    fileplace place = out.place;
+    struct stat held {};
+    if (out.temp.empty() && out.fd >= 0 && fstat(out.fd, &held) == 0) {
+        place = fileplace{};
+        place.exists = true;
+        place.dev = held.st_dev;
+        place.ino = held.st_ino;
+    }
+    return place;
+}
+
+// Two options whose places meet, as "--a and --b name the same file".
+bool meeting(const std::vector<std::pair<const char *, fileplace>> &places, std::string &error) {
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        for (std::size_t j = i + 1; j < places.size(); ++j) {
+            if (sameplace(places[i].second, places[j].second)) {
+                error = std::string(places[i].first) + " and " + places[j].first +
+                        " name the same file";
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 int readrunreplay(runfiles &files) {
@@ -59,6 +116,17 @@ int readrunreplay(runfiles &files) {
     if (!readreplay(text, files.log, error)) {
         return fail(files, *files.replay, error, 2);
     }
+    // A recorded run ends with a key that has no command or with a close;
+    // a file that stops anywhere else was cut short, and plays to there.
+    replayevent last{};
+    for (const replayevent &e : files.log.events) {
+        last = e; // the events are read in order only
+    }
+    const bool ended = !files.log.events.empty() &&
+                       (last.what == replayevent::kind::close ||
+                        (last.what == replayevent::kind::key && !lookupkey(last.code)));
+    files.replaycut = files.log.cut || !ended;
+    files.cutafter = files.log.events.empty() ? 0 : last.lineno;
     files.clock = static_cast<std::time_t>(files.log.clock);
     files.args.resize(1);
     files.args.insert(files.args.end(), files.log.args.begin(), files.log.args.end());
@@ -68,15 +136,21 @@ int readrunreplay(runfiles &files) {
 } // namespace
 
 bool checkrunnames(const runfiles &files, std::string &error) {
-    const std::pair<const char *, const std::optional<std::string> *> names[] = {
-        {"--replay", &files.replay}, {"--png", &files.png},       {"--trace", &files.trace},
-        {"--gif", &files.gif},       {"--record", &files.record},
+    const struct {
+        const char *option;
+        const std::optional<std::string> *name;
+        bool input;
+    } names[] = {
+        {"--replay", &files.replay, true}, {"--keys-file", &files.keysfile, true},
+        {"--png", &files.png, false},      {"--trace", &files.trace, false},
+        {"--gif", &files.gif, false},      {"--record", &files.record, false},
     };
     for (std::size_t i = 0; i < std::size(names); ++i) {
         for (std::size_t j = i + 1; j < std::size(names); ++j) {
             const auto &a = names[i], &b = names[j];
-            if (*a.second && *b.second && samefile(**a.second, **b.second)) {
-                error = std::string(a.first) + " and " + b.first + " name the same file";
+            // Two inputs are read, and both stay.
+            if (*a.name && *b.name && !(a.input && b.input) && samefile(**a.name, **b.name)) {
+                error = std::string(a.option) + " and " + b.option + " name the same file";
                 return false;
             }
         }
@@ -90,14 +164,29 @@ int openrunfiles(runfiles &files) {
             return status;
         }
     }
+    std::vector<std::pair<const char *, fileplace>> places;
     for (const output &o : outputs) {
         const std::optional<std::string> &name = files.*o.name;
-        if (name) {
-            int failure = 0;
-            if (!openout(files.*o.out, *name, placing::replace, failure)) {
-                return failout(files, *name, std::strerror(failure));
-            }
+        if (!name) {
+            continue;
         }
+        outfile &out = files.*o.out;
+        int error = 0;
+        if (!(o.grows ? opengrowing(out, *name, error)
+                      : openout(out, *name, placing::replace, error))) {
+            return failout(files, *name, openfailure(out, error));
+        }
+        places.emplace_back(o.option, openedplace(out));
+    }
+    // Once more as opened: a link made at a name since the names were
+    // checked cannot join two outputs either. Nothing has been written.
+    std::string meet;
+    if (meeting(places, meet)) {
+        for (const output &o : outputs) {
+            dropout(files.*o.out);
+        }
+        std::fprintf(stderr, "%s: %s\n", files.program, meet.c_str());
+        return 2;
     }
     if (files.trace) {
         static char buffer[1 << 16];
@@ -107,6 +196,13 @@ int openrunfiles(runfiles &files) {
     if (files.gif && !opengif(files.gifout.file, files.framems, error)) {
         return failout(files, *files.gif, error);
     }
+    if (files.replaycut) {
+        const std::string where = files.cutafter == 0
+                                      ? "before its first record"
+                                      : "after line " + std::to_string(files.cutafter);
+        fail(files, *files.replay,
+             "the recording was cut short " + where + " (killed or crashed): it plays to there", 0);
+    }
     return 0;
 }
 
@@ -114,17 +210,14 @@ int runwithfiles(simstate &s, runfiles &files, const screendriver *live, replayp
     const screendriver *driver = live;
     if (files.replay) {
         driver = replaydriver(files.log, *files.replay, driver, pace, files.program);
-        // In the window the viewer sees the recorded run's last picture, and
-        // flies on from it; flyby-headless plays the whole file.
-        if (pace != replaypace::asfast && !files.log.events.empty()) {
-            replayevent last{};
-            for (const replayevent &e : files.log.events) {
-                last = e; // the events are read in order only
-            }
-            if (last.what == replayevent::kind::close ||
-                (last.what == replayevent::kind::key && !lookupkey(last.code))) {
-                holdreplayend();
-            }
+        // Where the window or a key script goes on, the replay plays up to
+        // the key or close that ended the recorded run, and the run goes on
+        // from its last picture; otherwise the whole file plays.
+        if (files.goeson && !files.replaycut) {
+            holdreplayend();
+        }
+        if (files.replaycut) {
+            replaycutshort();
         }
     }
     if (files.gif) {

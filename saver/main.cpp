@@ -102,13 +102,13 @@ int main(int argc, char **argv) {
         std::printf("flyby %s\n", FLYBY_VERSION);
         return finishstdout("flyby");
     }
-    showlist gallery = readshows(s);
     // Before the display opens: a signal during the connect ends it too.
     catchendsignals();
     if (!openxtarget(s, error)) {
         std::fprintf(stderr, "flyby: %s\n", error.c_str());
         return 1;
     }
+    showlist gallery = readshows(s);
     std::uint64_t seed = static_cast<std::uint64_t>(s.clock ? *s.clock : std::time(nullptr)) ^
                          (s.clock ? 0 : static_cast<std::uint64_t>(getpid()) << 32);
     showturns turns = startturns(gallery.files.empty() ? 0 : s.galleryshare);

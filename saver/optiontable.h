@@ -71,10 +71,14 @@ picture has filled (a third of it lit) goes sooner.)"},
     {saveropt::nomarker, "--no-marker", "", "", "no ring round the probe",
      "shows the picture alone, without the ring round the probe."},
     {saveropt::gallery, "--gallery", "", "DIR",
-     "the gallery to show (default: the one installed with flyby)",
+     "the gallery to show (default: $FLYBY_GALLERY, else the one\n"
+     "installed with flyby)",
      R"(the gallery to show, a directory holding
 .B gallery.txt
-and its replay files (default: the one installed with flyby).)"},
+and its replay files (default: the folder
+.B FLYBY_GALLERY
+names, else the one installed with flyby). Without one, fresh fields only,
+after one line saying where it looked.)"},
     {saveropt::clock, "--clock", "", "S",
      "the calendar time in seconds that seeds the choice of fields\n"
      "(default: now), so a showing can be watched again",

@@ -122,7 +122,26 @@ void putindex(int wx, int wy, std::uint8_t index, bool direct) {
 // place into the image and sends them.
 void sendpart(const rasterpixels &picture, int x0, int x1, int y0, int y1) {
     const bool direct = x.image->bits_per_pixel == 32 && hostorder();
+    const bool grown = x.fit.width >= screenwidth && x.fit.height >= screenheight;
+    const auto at = [](const std::vector<int> &v, int i) { return v[static_cast<std::size_t>(i)]; };
     for (int py = y0; py < y1; ++py) {
+        char *row = x.image->data +
+                    static_cast<std::ptrdiff_t>(x.fit.top + py) * x.image->bytes_per_line +
+                    static_cast<std::ptrdiff_t>(x.fit.left + x0) * 4;
+        if (direct && grown && py > y0 && at(x.fit.rowfrom, py) == at(x.fit.rowfrom, py - 1)) {
+            // Grown, a raster row shows as several window rows alike.
+            std::memcpy(row, row - x.image->bytes_per_line, static_cast<std::size_t>(x1 - x0) * 4);
+            continue;
+        }
+        if (direct && grown) {
+            const std::uint8_t *source = picture[at(x.fit.rowfrom, py)];
+            for (int px = x0; px < x1; ++px) {
+                const auto word =
+                    static_cast<std::uint32_t>(x.pixel[source[at(x.fit.columnfrom, px)] & 15]);
+                std::memcpy(row + static_cast<std::ptrdiff_t>(px - x0) * 4, &word, 4);
+            }
+            continue;
+        }
         for (int px = x0; px < x1; ++px) {
             putindex(x.fit.left + px, x.fit.top + py, fittedpixel(x.fit, picture, px, py), direct);
         }

@@ -30,7 +30,13 @@ void scenariomessage(const char *verb, const char *name, int error) {
     }
     const char *reason = error == notregular ? "not a regular file" : std::strerror(error);
     char line[1024]; // a name of up to 159 characters, each up to 3 bytes in UTF-8
-    std::snprintf(line, sizeof line, "cannot %s \"%s\": %s", verb, name, reason);
+    if (name[0] == '\0') {
+        // Enter alone: the load is tried as it always was, and fails, but
+        // 'cannot load ""' would read as a name that went missing.
+        std::snprintf(line, sizeof line, "cannot %s: no name was typed", verb);
+    } else {
+        std::snprintf(line, sizeof line, "cannot %s \"%s\": %s", verb, name, reason);
+    }
     std::fprintf(stderr, "flyby: %s\n", line);
     showstatus(line);
 }
@@ -83,7 +89,7 @@ void savescenario(simstate &s) {
         }
         std::snprintf(s.fname, sizeof s.fname, "orbisav%s", s.savetemp);
         int error = 0;
-        if (savefile(s.fname, bytes, size, error, savetodisk)) {
+        if (savefile(s.fname, bytes, size, savetodisk, error)) {
             char saved[sizeof s.fname + 8];
             std::snprintf(saved, sizeof saved, "saved %s", s.fname);
             showstatus(saved);
@@ -122,7 +128,7 @@ void loadscenario(simstate &s) {
     unsigned char bytes[scenariomaxbytes];
     std::size_t size = 0;
     int error = 0;
-    if (!loadfile(name, bytes, sizeof bytes, size, error, loadfromdisk)) {
+    if (!loadfile(name, bytes, sizeof bytes, size, loadfromdisk, error)) {
         scenariomessage("load", name, error);
         return;
     }

@@ -66,11 +66,12 @@ void dropkeys();
 long long failedtests();
 
 // A replay serves the files of loads and saves itself instead of the disk.
-// Each returns false when it has nothing to serve, and the disk is used.
+// Each returns false when it has nothing to serve, and the disk is used;
+// else read or saved says how the served load or save went, error why not.
 struct fileserver {
     bool (*load)(const char *name, unsigned char *bytes, std::size_t capacity, std::size_t &size,
-                 int &error, bool &read);
-    bool (*save)(const char *name, int &error, bool &saved);
+                 bool &read, int &error);
+    bool (*save)(const char *name, bool &saved, int &error);
 };
 void servefiles(const fileserver *server);
 

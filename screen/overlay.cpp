@@ -82,6 +82,52 @@ void text(rasterpixels &p, int left, int top, const std::string &codes, std::uin
 
 constexpr int maxcolumns = screenwidth / glyphwidth - 2;
 
+// The strip's buttons side by side, centred along the bottom, with a gap
+// between them; each is its label with a glyph's room either side.
+constexpr int stripgap = 4;
+
+int buttonwidth(const stripbutton &b) {
+    return (static_cast<int>(std::strlen(b.label)) + 2) * glyphwidth;
+}
+
+int stripleft(const stripbutton *strip, int count) {
+    int width = 0;
+    for (int i = 0; i < count; ++i) {
+        width += buttonwidth(strip[i]) + (i ? stripgap : 0);
+    }
+    return std::max(0, (screenwidth - width) / 2);
+}
+
+// Where the card goes: centred, as wide as its longest line allows; the
+// columns its lines are cut to.
+std::size_t cardbox(const char *const *card, int cardlines, int &left, int &top, int &width,
+                    int &height) {
+    std::size_t columns = 0;
+    for (int i = 0; i < cardlines; ++i) {
+        columns = std::max(columns, cp437(card[i]).size());
+    }
+    columns = std::min<std::size_t>(columns, maxcolumns);
+    width = static_cast<int>(columns) * glyphwidth + 16;
+    height = cardlines * glyphheight + 16;
+    left = (screenwidth - width) / 2;
+    top = std::max(0, (screenheight - height) / 2);
+    return columns;
+}
+
+void drawstrip(rasterpixels &p, const stripbutton *strip, int count) {
+    const int top = screenheight - stripheight;
+    box(p, 0, top, screenwidth, stripheight, overlayback);
+    int left = stripleft(strip, count);
+    for (int i = 0; i < count; ++i) {
+        const int width = buttonwidth(strip[i]);
+        box(p, left, top + 2, width, stripheight - 4, strip[i].lit ? overlaytitle : overlayframe);
+        box(p, left + 1, top + 3, width - 2, stripheight - 6, overlayback);
+        text(p, left + glyphwidth, top + 4, strip[i].label,
+             strip[i].lit ? overlaytitle : overlaytext);
+        left += width + stripgap;
+    }
+}
+
 // A ring round the probe, outlined so it shows on any trail, with the probe
 // itself left clear in its middle.
 void marker(rasterpixels &p, int x, int y, std::uint8_t colour) {
@@ -128,24 +174,24 @@ void drawoverlay(rasterpixels &picture, const overlayview &view) {
             edgearrow(picture, view.probex, view.probey, colour);
         }
     }
+    const int stripcount = view.strip ? std::min(view.stripcount, stripbuttonsmax) : 0;
+    if (stripcount > 0) {
+        drawstrip(picture, view.strip, stripcount);
+    }
+    // The notes stand on the strip while it shows.
+    const int bottom = screenheight - (stripcount > 0 ? stripheight : 0);
     const int count = std::min(view.linecount, overlaylinesmax);
     for (int i = 0; i < count; ++i) {
         const std::string codes = cp437(view.lines[i]).substr(0, maxcolumns);
         const int width = static_cast<int>(codes.size()) * glyphwidth;
         const int left = (screenwidth - width) / 2;
-        const int top = screenheight - (count - i) * (glyphheight + 2) - 2;
+        const int top = bottom - (count - i) * (glyphheight + 2) - 2;
         box(picture, left - 4, top - 1, width + 8, glyphheight + 2, overlayback);
         text(picture, left, top, codes, overlaytext);
     }
     if (view.card && view.cardlines > 0) {
-        std::size_t columns = 0;
-        for (int i = 0; i < view.cardlines; ++i) {
-            columns = std::max(columns, cp437(view.card[i]).size());
-        }
-        columns = std::min<std::size_t>(columns, maxcolumns);
-        const int width = static_cast<int>(columns) * glyphwidth + 16;
-        const int height = view.cardlines * glyphheight + 16;
-        const int left = (screenwidth - width) / 2, top = std::max(0, (screenheight - height) / 2);
+        int left = 0, top = 0, width = 0, height = 0;
+        const std::size_t columns = cardbox(view.card, view.cardlines, left, top, width, height);
         box(picture, left, top, width, height, overlayframe);
         box(picture, left + 2, top + 2, width - 4, height - 4, overlayback);
         for (int i = 0; i < view.cardlines; ++i) {
@@ -155,6 +201,35 @@ void drawoverlay(rasterpixels &picture, const overlayview &view) {
     }
 }
 
+int stripat(const stripbutton *strip, int count, int x, int y) {
+    count = std::min(count, stripbuttonsmax);
+    if (!strip || y < screenheight - stripheight || y >= screenheight) {
+        return -1;
+    }
+    int left = stripleft(strip, count);
+    for (int i = 0; i < count; ++i) {
+        const int width = buttonwidth(strip[i]);
+        if (x >= left && x < left + width) {
+            return i;
+        }
+        left += width + stripgap;
+    }
+    return -1;
+}
+
+int cardlineat(const char *const *card, int cardlines, int x, int y) {
+    if (!card || cardlines <= 0) {
+        return -1;
+    }
+    int left = 0, top = 0, width = 0, height = 0;
+    cardbox(card, cardlines, left, top, width, height);
+    if (x < left + 8 || x >= left + width - 8 || y < top + 8) {
+        return -1;
+    }
+    const int line = (y - top - 8) / glyphheight;
+    return line < cardlines ? line : -1;
+}
+
 void overlaynote(overlaystate &o, const char *text, double now) {
     std::snprintf(o.note, sizeof o.note, "%s", text);
     o.noteuntil = now + overlaynotetime;
@@ -162,14 +237,24 @@ void overlaynote(overlaystate &o, const char *text, double now) {
 
 const rasterpixels &overlaid(const overlaystate &o, double now, const char *extra,
                              const char *const *card, int cardlines) {
+    overlayextras extras{};
+    extras.lines[0] = extra;
+    extras.card = card;
+    extras.cardlines = cardlines;
+    return overlaid(o, now, extras);
+}
+
+const rasterpixels &overlaid(const overlaystate &o, double now, const overlayextras &extras) {
     constexpr double blinktime = 0.4; // in each of the marker's colours
     static rasterpixels picture;
     std::memcpy(picture, raster(), sizeof picture);
     overlayview view{};
     view.marker = !o.nomarker && probepixel(view.probex, view.probey);
     view.blink = std::fmod(now, 2 * blinktime) >= blinktime;
-    if (extra) {
-        view.lines[view.linecount++] = extra;
+    for (const char *line : extras.lines) {
+        if (line) {
+            view.lines[view.linecount++] = line;
+        }
     }
     if (o.paused) {
         view.lines[view.linecount++] = pausednote;
@@ -179,9 +264,11 @@ const rasterpixels &overlaid(const overlaystate &o, double now, const char *extr
         view.lines[view.linecount++] = o.note;
     }
     if (o.help) {
-        view.card = card;
-        view.cardlines = cardlines;
+        view.card = extras.card;
+        view.cardlines = extras.cardlines;
     }
+    view.strip = extras.strip;
+    view.stripcount = extras.stripcount;
     drawoverlay(picture, view);
     return picture;
 }

@@ -5,11 +5,22 @@
 #pragma once
 
 #include "screen/driver.h"
+#include "screen/font.h"
 
 #include <string>
 #include <vector>
 
 constexpr int overlaylinesmax = 4;
+
+// A button of the control strip along the bottom: a label in a frame, lit
+// while the pointer is over it.
+struct stripbutton {
+    const char *label; // ASCII
+    bool lit;
+};
+
+constexpr int stripbuttonsmax = 10;
+constexpr int stripheight = glyphheight + 8; // its rows at the bottom of the picture
 
 struct overlayview {
     bool marker;                        // draw the probe marker
@@ -19,10 +30,20 @@ struct overlayview {
     int linecount;
     const char *const *card; // the card's lines, UTF-8, or null
     int cardlines;
+    const stripbutton *strip; // the control strip's buttons, or null
+    int stripcount;
 };
 
 // Draws view over picture, a copy of the raster.
 void drawoverlay(rasterpixels &picture, const overlayview &view);
+
+// The button of the strip at raster point (x, y), drawn as drawoverlay
+// draws it, or -1 where there is none.
+int stripat(const stripbutton *strip, int count, int x, int y);
+
+// The line of the card at raster point (x, y), drawn as drawoverlay draws
+// it, or -1.
+int cardlineat(const char *const *card, int cardlines, int x, int y);
 
 // The marker's colours: the ring, its blink, and the outline that keeps it
 // apart from any trail.
@@ -50,11 +71,21 @@ constexpr double overlaynotetime = 4;
 // Shows text along the bottom from now on for a few seconds.
 void overlaynote(overlaystate &o, const char *text, double now);
 
+// What a driver adds to its overlay state for one frame.
+struct overlayextras {
+    const char *lines[2]; // its own lines above the notes (null: none)
+    const char *const *card;
+    int cardlines;
+    const stripbutton *strip; // null: no strip
+    int stripcount;
+};
+
 // The raster with the overlay drawn on a copy of it, at time now (the
 // marker blinks, notes go): a line of the driver's own first when extra is
 // set, and the card's lines when the help card shows.
 const rasterpixels &overlaid(const overlaystate &o, double now, const char *extra,
                              const char *const *card, int cardlines);
+const rasterpixels &overlaid(const overlaystate &o, double now, const overlayextras &extras);
 
 // The help card's lines on the keys, which every driver reads alike, and on
 // the wheel's pace (steps a second, 0 unpaced): the window's card and the

@@ -231,9 +231,9 @@ lineend readline(char *buf, int size) {
 }
 
 bool loadfile(const char *name, unsigned char *bytes, std::size_t capacity, std::size_t &size,
-              int &error, diskload disk) {
+              diskload disk, int &error) {
     bool read = false;
-    if (!display.files || !display.files->load(name, bytes, capacity, size, error, read)) {
+    if (!display.files || !display.files->load(name, bytes, capacity, size, read, error)) {
         read = disk(name, bytes, capacity, size, error);
     }
     if (display.watcher && !(!read && error == runstopped)) {
@@ -242,11 +242,11 @@ bool loadfile(const char *name, unsigned char *bytes, std::size_t capacity, std:
     return read;
 }
 
-bool savefile(const char *name, const unsigned char *bytes, std::size_t size, int &error,
-              disksave disk) {
+bool savefile(const char *name, const unsigned char *bytes, std::size_t size, disksave disk,
+              int &error) {
     bool saved = false;
     error = 0;
-    if (!display.files || !display.files->save(name, error, saved)) {
+    if (!display.files || !display.files->save(name, saved, error)) {
         saved = disk(name, bytes, size, error);
     }
     if (display.watcher && !(!saved && error == runstopped)) {

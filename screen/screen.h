@@ -93,11 +93,11 @@ using diskload = bool (*)(const char *name, unsigned char *bytes, std::size_t ca
 using disksave = bool (*)(const char *name, const unsigned char *bytes, std::size_t size,
                           int &error);
 bool loadfile(const char *name, unsigned char *bytes, std::size_t capacity, std::size_t &size,
-              int &error, diskload disk);
+              diskload disk, int &error);
 
 // The failure of a load or save where a replay the run no longer follows
 // has ended the run: the replay said why, so there is nothing to add, and
 // nothing is recorded. Never an errno.
 constexpr int runstopped = -2;
-bool savefile(const char *name, const unsigned char *bytes, std::size_t size, int &error,
-              disksave disk);
+bool savefile(const char *name, const unsigned char *bytes, std::size_t size, disksave disk,
+              int &error);

@@ -115,6 +115,17 @@ void put(const char *bytes, std::size_t size) {
     pending.used += size;
 }
 
+// "00" to "99": two digits a division.
+constexpr struct digitpairs {
+    char pair[200];
+    constexpr digitpairs() : pair() {
+        for (std::size_t i = 0; i < 100; ++i) {
+            pair[2 * i] = static_cast<char>('0' + i / 10);
+            pair[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+} digits;
+
 // Decimal digits of value at out, as %d writes them; returns the end.
 char *putdecimal(char *out, int value) {
     // The magnitude as unsigned, so that INT_MIN has one too.
@@ -123,23 +134,34 @@ char *putdecimal(char *out, int value) {
         *out++ = '-';
         magnitude = 0u - magnitude;
     }
-    char digits[10];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    while (count > 0) {
-        *out++ = digits[--count];
+    int count = 1; // how many digits
+    for (unsigned rest = magnitude; rest >= 10; rest /= 10) {
+        ++count;
     }
-    return out;
+    char *end = out + count;
+    for (char *at = end; magnitude >= 10; magnitude /= 100) {
+        if (magnitude < 100) {
+            at -= 2;
+            std::memcpy(at, &digits.pair[std::size_t{2} * magnitude], 2);
+            return end;
+        }
+        at -= 2;
+        std::memcpy(at, &digits.pair[std::size_t{2} * (magnitude % 100)], 2);
+    }
+    *out = static_cast<char>('0' + magnitude);
+    return end;
 }
 
 } // namespace
 
 void traceline(const char *name, std::initializer_list<int> args) {
-    // The longest name, and three arguments of up to 11 characters each.
-    char line[64];
+    // Written where it goes: room for the longest name and three arguments
+    // of up to 11 characters each.
+    constexpr std::size_t longest = 64;
+    if (pending.used + longest > buffersize) {
+        switchbuffers();
+    }
+    char *const line = pending.bytes[pending.filling] + pending.used;
     char *end = line;
     for (const char *c = name; *c != '\0'; ++c) {
         *end++ = *c;
@@ -149,7 +171,7 @@ void traceline(const char *name, std::initializer_list<int> args) {
         end = putdecimal(end, arg);
     }
     *end++ = '\n';
-    put(line, static_cast<std::size_t>(end - line));
+    pending.used += static_cast<std::size_t>(end - line);
 }
 
 void flushtrace() {

@@ -3,6 +3,7 @@
 #include "script/keyscript.h"
 
 #include "files/packednumber.h"
+#include "files/quoted.h"
 #include "screen/driver.h"
 #include "script/keypack.h"
 
@@ -81,15 +82,21 @@ void play(bool inlinput) {
             pushkey(inlinput ? entercode : escapecode);
             return;
         }
-        const scriptstep step = **player.next; // the iterator holds the next one once moved
+        // By reference, not copied: a text token is typed a key buffer at a
+        // time, and a copy each time would make a long one quadratic. The
+        // iterator holds the next token once moved, so nothing of this one
+        // is read after that.
+        const scriptstep &step = **player.next;
         switch (step.what) {
-        case scriptstep::kind::steps:
+        case scriptstep::kind::steps: {
+            const long long count = step.count;
             ++*player.next;
-            if (!inlinput && step.count > 0) {
-                setpollcountdown(step.count); // this test is the first of them
+            if (!inlinput && count > 0) {
+                setpollcountdown(count); // this test is the first of them
                 return;
             }
             break;
+        }
         case scriptstep::kind::key:
             pushkey(step.code);
             ++*player.next;
@@ -166,7 +173,9 @@ bool parsekeyscript(const std::string &source, keyscript &script, std::string &e
                 script.add({scriptstep::kind::steps, number, 0, {}});
             }
         } else {
-            error = "bad key script token '" + std::string(word) +
+            // Quoted: a key file can hold anything, a NUL or bytes that are
+            // not UTF-8, which a terminal would show garbled or not at all.
+            error = "bad key script token '" + quotedbytes(word) +
                     "' (use steps:N, key:C, text:STRING or pack:DATA)";
             return false;
         }

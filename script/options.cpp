@@ -32,12 +32,15 @@ bool readpair(const std::string &word, const char *text, char between, long long
     const std::string second = at == std::string::npos ? first : whole.substr(at + 1);
     if (!readclock(first.c_str(), a) || !readclock(second.c_str(), b) || a < low || b > high ||
         a > b) {
-        // Appended piece by piece: gcc 12 for aarch64 warns of an overlap that
-        // cannot be in the chain of + (-Wrestrict), and warnings are errors.
+        // Appended piece by piece: GCC 12 for aarch64 sees an overlap in the
+        // chain of temporaries that is not there (-Wrestrict).
         error = word;
-        error.append(" takes FROM").append(1, between).append("TO, whole numbers from ");
-        error.append(std::to_string(low)).append(" to ").append(std::to_string(high));
-        error.append(" in order, not '").append(text).append("'");
+        error += " takes FROM";
+        error += between;
+        error += "TO, whole numbers from " + std::to_string(low) + " to " + std::to_string(high);
+        error += " in order, not '";
+        error += text;
+        error += "'";
         return false;
     }
     return true;

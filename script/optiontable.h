@@ -34,8 +34,9 @@ inline constexpr option<headlessopt> headlesstable[] = {
      "the calendar time that seeds the random source (default: now)."},
     {headlessopt::keys, "--keys", "", "SCRIPT",
      "key script: steps:N (N flight steps with no key), key:C\n"
-     "(key code C, 0-255), text:STRING (STRING, then Enter);\n"
-     "when it is used up, Escape ends the run",
+     "(key code C, 0-255), text:STRING (STRING, then Enter),\n"
+     "pack:DATA (steps and keys packed, as the page's links give\n"
+     "them); when it is used up, Escape ends the run",
      R"(the key script, words separated by spaces:
 .BI steps: N
 flies
@@ -79,9 +80,14 @@ loads read (so they need not exist here); saves are not written again. It
 takes no
 .B \-\-clock
 and no
-.IR ARG ;
-a key script goes on from where it ends. The trace and the picture are those
-of the recorded run. A file that is not a replay this version reads is refused
+.IR ARG .
+Without a key script the whole file plays, and the trace and the picture are
+those of the recorded run; a key script goes on from where the window's
+replay turns live: after the steps before the key or close that ended the
+recorded run, in place of that end. A recording cut short (its run killed,
+or the machine stopped) plays to its last whole record, and one line says
+so:
+.BR "flyby-headless: FILE: the recording was cut short after line N (killed or crashed): it plays to there" . A file that is not a replay this version reads is refused
 with the line it stopped at, before anything is written; so is a file record
 longer than a load reads (126 bytes). A file the run does not follow (edited
 by hand) ends the run at that record with one line saying what differs, for
@@ -99,12 +105,17 @@ device or a directory is refused at once as
 and a larger file as
 .BR "flyby-headless: FILE: larger than 64 MiB" .)"},
     {headlessopt::record, "--record", "", "FILE", "records the run as a replay file",
-     R"(records the run as a replay file, under the rules of the other outputs (see
-.BR FILES ):
-opened before the run (a directory fails at once as
+     R"(records the run as a replay file. It is made at its own name before the run
+starts (a directory fails at once as
 .BR "flyby-headless: DIR: Is a directory" ),
-written to a temporary name as the run goes and renamed at the end, once the
-picture, the trace and the GIF are finished too.)"},
+and never replaces a file: a name that holds one is refused before the run as
+.BR "flyby-headless: FILE: already exists (a recording never replaces a file)\&" ,
+with status 1. A link at the name is followed (a dangling one to the file it
+names) and stays; a device or a pipe is written in place. Each record is
+flushed as it is made and the file synced about once a second, so a run
+killed in any way (SIGKILL, SIGPIPE, a file-size limit, the machine losing
+power) leaves the recording at its name, up to its last whole record, and
+no later run removes it.)"},
     {headlessopt::png, "--png", "", "FILE", "the picture at the end of the run, as PNG",
      R"(writes the picture as it stands at the end of the run as a PNG file,
 640\(mu480 and 16-colour indexed.)"},
@@ -142,10 +153,14 @@ and a replay both render. On a terminal, a progress line on standard error
 gives the steps, the frames and the time left.
 .IP
 The picture, the trace and the GIF are written to temporary files beside
-their names and renamed over them at the end of the run: a failed write
-leaves the old files. Two of them, or one and the recording, or the replay
-and any of them, naming the same file is a usage error, such as
-.BR "flyby-headless: \-\-replay and \-\-png name the same file" .)"},
+the files their names lead to and renamed over them at the end of the run: a
+failed write leaves the old files. Two outputs, or an output and the replay
+or the key file, that lead to one file are a usage error, such as
+.BR "flyby-headless: \-\-replay and \-\-png name the same file" ,
+with status 2 and nothing written: every name is followed as the system
+will follow it (links, dangling ones too, chains of them, relative ones,
+.IR /proc/self/fd/N ,
+hard links).)"},
     {headlessopt::framesteps, "--frame-steps", "", "N",
      "flight steps between two frames (default 20000)",
      R"(flight steps between two GIF frames, 1 to 2\(ha40 (default 20000).)"},
@@ -290,7 +305,14 @@ for byte.)"},
     {headlessopt::help, "--help", "-h", "", "show this help and exit",
      "prints a usage summary and exits."},
     {headlessopt::version, "--version", "", "", "show the version and exit",
-     R"(prints the version and exits; like
+     R"(prints the version, and on a second line the way the flight step is
+worked here
+.RB ( "flight step: x87" ,
+.BR soft ,
+.B fused
+or
+.BR lanes ,
+with those this build and processor have), and exits; like
 .BR \-\-help ,
 it fails with status 1 and
 .B "flyby-headless: write error: REASON"

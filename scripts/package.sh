@@ -66,6 +66,21 @@ clean_root_test() {
         "$reference" --png "$root/reference.png" "${package_flight[@]}" &&
         cmp -s "$root/package.png" "$root/reference.png" ||
         rootfail "the packaged flyby-headless flew a different picture from $reference"
+    # The gallery as installed, found by the program beside which it lies, entry for entry
+    # the source's, each drawing the source's picture.
+    local gallery=$root/fs/usr/share/games/flyby/gallery name source
+    source=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/data/gallery
+    diff -r --exclude=pictures.json "$source" "$gallery" >/dev/null ||
+        rootfail "the gallery in $gallery is not data/gallery's"
+    [ "$(env -u FLYBY_GALLERY "${run[@]}" "$games/flyby-headless" --gallery | wc -l)" -ge 16 ] ||
+        rootfail "the packaged flyby-headless --gallery does not list the installed gallery"
+    for name in $(sed -n 's/^\([a-z0-9][a-z0-9-]*\) .*/\1/p' "$gallery/gallery.txt"); do
+        env -u FLYBY_GALLERY "${run[@]}" "$games/flyby-headless" --gallery "$name" \
+            --png "$root/entry.png" &&
+            FLYBY_GALLERY=$source "$reference" --gallery "$name" --png "$root/source.png" &&
+            cmp -s "$root/entry.png" "$root/source.png" ||
+            rootfail "the installed gallery's $name draws another picture"
+    done
     grep -qx 'License: Expat' "$root/fs/usr/share/doc/flyby/copyright" ||
         rootfail "the copyright file names no licence"
     gzip -t "$root"/fs/usr/share/man/man6/*.6.gz "$root/fs/usr/share/doc/flyby/changelog.gz" ||

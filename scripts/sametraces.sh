@@ -2,12 +2,24 @@
 # Flies the same cases with two builds of flyby-headless and fails unless
 # their traces and pictures are byte-identical.
 #   scripts/sametraces.sh REFERENCE COMMAND...
-# REFERENCE is a flyby-headless; COMMAND runs the other one (an emulator
-# with its arguments may come first).
+#   scripts/sametraces.sh REFERENCE... -- COMMAND...
+# REFERENCE is a flyby-headless (or, before a --, the command that runs
+# one); COMMAND runs the other one (an emulator with its arguments may come
+# first).
 set -euo pipefail
 [ $# -ge 2 ] || { echo "usage: $0 REFERENCE COMMAND..." >&2; exit 2; }
-reference=$1
+reference=("$1")
 shift
+for arg in "$@"; do
+    if [ "$arg" = -- ]; then # the reference is a whole command
+        while [ "$1" != -- ]; do
+            reference+=("$1")
+            shift
+        done
+        shift
+        break
+    fi
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -23,7 +35,7 @@ failed=0
 for c in "${cases[@]}"; do
     IFS='|' read -r clock keys planets <<<"$c"
     for side in a b; do
-        if [ $side = a ]; then run=("$reference"); else run=("$@"); fi
+        if [ $side = a ]; then run=("${reference[@]}"); else run=("$@"); fi
         "${run[@]}" --clock "$clock" --keys "$keys" --trace "$work/$side.trace" \
             --png "$work/$side.png" -- "$planets"
     done

@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+#include "sim/lane.h"
+
+FLYBY_LANEBEGIN
+
 namespace extshapes {
 
 // x - planet: a probe's offset from a planet's centre.
@@ -41,3 +45,5 @@ template <class num> double addproduct(double v, double a, double dt) {
 }
 
 } // namespace extshapes
+
+FLYBY_LANEEND

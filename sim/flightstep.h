@@ -1,11 +1,13 @@
 // One step of the probe's flight.
 #pragma once
 
+#include "sim/lane.h"
 #include "sim/low16.h"
 #include "sim/state.h"
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 enum class stepresult { plotted, escaped };
 
@@ -16,11 +18,15 @@ struct trailpixel {
 
 constexpr double escapedistance = 2000.0;
 
+FLYBY_LANEBEGIN
+
 // The trail pixel's coordinate for a probe coordinate (finite): what a step
 // plots, and where a marker looks for the probe.
 inline std::int16_t pixelof(double v) {
     return low16(std::ceil(v));
 }
+
+FLYBY_LANEEND
 
 // The arithmetic of a step: move, attract, update the velocity and choose
 // the trail pixel. No drawing. Escaped also covers a probe on a planet
@@ -35,3 +41,14 @@ stepresult flightstep(simstate &s);
 // (the caller has counted the tests that find no key). On return count is
 // the number flown; escaped when the last of them escaped.
 stepresult flysteps(simstate &s, long long &count);
+
+// The way of working the step in use ("x87", "soft", "fused", "lanes"):
+// the fastest this build and processor have, unless FLYBY_STEP names
+// another of them when the first step is taken.
+const char *steppathname();
+// Those this build and processor have (or, usable false, this build), fastest
+// first, one space apart.
+std::string steppathnames(bool usable = true);
+// Takes the one named from here on; false, and no change, when this build
+// or processor has no such way.
+bool usesteppath(const char *name);

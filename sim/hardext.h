@@ -11,6 +11,10 @@
 #error "long double is not the x87 extended format here: configure with FLYBY_SOFT_EXTENDED=ON"
 #endif
 
+#include "sim/lane.h"
+
+FLYBY_LANEBEGIN
+
 using ext = long double;
 
 // The root of a double argument, held in extended precision.
@@ -42,3 +46,5 @@ inline void addproducts(double vx, double vy, double ax, double ay, double dt, d
     x = extshapes::addproduct<ext>(vx, ax, dt);
     y = extshapes::addproduct<ext>(vy, ay, dt);
 }
+
+FLYBY_LANEEND

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "sim/lane.h"
+
+FLYBY_LANEBEGIN
+
 inline std::int16_t low16(double integral) {
     // Doubles of this size convert to 64 bits exactly; beyond it fmod is
     // exact too and keeps the sign, so the wrap below still holds.
@@ -14,3 +18,5 @@ inline std::int16_t low16(double integral) {
     const auto wide = static_cast<std::int64_t>(integral);
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint64_t>(wide)));
 }
+
+FLYBY_LANEEND

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <ctime>
 
+#include "sim/lane.h"
+
+FLYBY_LANEBEGIN
+
 // The state becomes the low 16 bits of the calendar time.
 inline void seedrandom(simstate &s, std::time_t now) {
     s.randstate = static_cast<std::uint32_t>(now) & 0xffffu;
@@ -23,3 +27,5 @@ inline int randbelow(simstate &s, int n) {
     const std::uint32_t r = static_cast<std::uint32_t>(drawrandom(s));
     return static_cast<int>((r * static_cast<std::uint32_t>(n)) / 32768u);
 }
+
+FLYBY_LANEEND

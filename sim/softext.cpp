@@ -2,6 +2,8 @@
 // denormal operands and results beyond the exponent range.
 #include "sim/softext.h"
 
+FLYBY_LANEBEGIN
+
 namespace extwork {
 
 namespace {
@@ -235,3 +237,5 @@ double todoubleslow(softext a) {
 }
 
 } // namespace extwork
+
+FLYBY_LANEEND

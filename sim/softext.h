@@ -8,6 +8,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
+#include "sim/lane.h"
+
+FLYBY_LANEBEGIN
 
 // std::bit_cast where the library has it; the web build's library predates
 // it, and the compiler's builtin is what std::bit_cast is made of.
@@ -18,10 +25,6 @@ template <class to, class from> constexpr to bitcast(const from &value) {
     return __builtin_bit_cast(to, value);
 #endif
 }
-
-#if defined(__x86_64__)
-#include <emmintrin.h>
-#endif
 
 // As the x87 lays it out: a 64-bit significand with its integer bit explicit
 // (bit 63), then the sign (bit 15) and a 15-bit exponent biased by 16383.
@@ -361,3 +364,5 @@ constexpr bool operator>=(softext a, softext b) {
 constexpr bool operator==(softext a, softext b) {
     return !extwork::isnan(a) && !extwork::isnan(b) && extwork::orderkey(a) == extwork::orderkey(b);
 }
+
+FLYBY_LANEEND

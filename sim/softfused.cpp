@@ -2,6 +2,8 @@
 // extended type: where the fused short paths of sim/softfused.h give way.
 #include "sim/softfused.h"
 
+FLYBY_LANEBEGIN
+
 namespace fusedwork {
 
 double differenceslow(double x, std::int16_t planet) {
@@ -29,3 +31,5 @@ double addproductslow(double v, double a, double dt) {
 }
 
 } // namespace fusedwork
+
+FLYBY_LANEEND

@@ -19,6 +19,24 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__FMA__)
+#include <immintrin.h>
+#endif
+#if defined(__ARM_FEATURE_FMA) && defined(__aarch64__)
+#include <arm_neon.h>
+#endif
+
+#include "sim/lane.h"
+
+// Where the processor multiplies and adds with one rounding (x86-64 code
+// built for FMA3, which the build compiles once more and takes where the
+// processor has it; every aarch64), a product's error is one instruction
+// and exact, not Dekker's split of both operands.
+#if defined(__FMA__) || (defined(__ARM_FEATURE_FMA) && defined(__aarch64__))
+#define FLYBY_FUSEDPRODUCTS
+#endif
+
+FLYBY_LANEBEGIN
 
 namespace fusedwork {
 
@@ -114,6 +132,21 @@ inline doubles high(doubles x) {
     return bitcast<doubles>(bitcast<wordpair>(x) & bothwords(~((std::uint64_t(1) << 27) - 1)));
 }
 
+#if defined(FLYBY_FUSEDPRODUCTS)
+// x*y - p for p = x*y rounded, in each half: exact, being a double, unless
+// it underflows (then within 2^-1075).
+inline doubles producterrors(doubles x, doubles y, doubles p) {
+#if defined(__FMA__)
+    return _mm_fmsub_pd(x, y, p);
+#else
+    return bitcast<doubles>(
+        vfmaq_f64(bitcast<float64x2_t>(-p), bitcast<float64x2_t>(x), bitcast<float64x2_t>(y)));
+#endif
+}
+inline double producterror(double x, double y, double p) {
+    return __builtin_fma(x, y, -p);
+}
+#else
 // x*y - p for p = x*y rounded, in each half, Dekker's way over the halves:
 // every partial product is exact but the last, and what rounds is below
 // 2^-75 |xy|.
@@ -121,6 +154,7 @@ inline doubles producterrors(doubles x, doubles y, doubles p) {
     const doubles xh = high(x), xl = x - xh, yh = high(y), yl = y - yh;
     return (((xh * yh - p) + xh * yl) + xl * yh) + xl * yl;
 }
+#endif
 
 // c - (q + r), with |r| within a place of q, in each half: the sum in two
 // doubles (Knuth's exact sum, then the error terms), as u + w.
@@ -152,6 +186,58 @@ inline bool bothsettled(doubles u, doubles w, doubles bound) {
     return (ok[0] & ok[1]) != 0;
 #endif
 }
+
+inline wordpair wordsof(doubles x) {
+    return bitcast<wordpair>(x);
+}
+// Whether a comparison of pairs held in every half.
+typedef std::int64_t maskpair __attribute__((vector_size(16)));
+inline bool alllanes(maskpair mask) {
+    return (mask[0] & mask[1]) != 0;
+}
+inline bool allsettled(doubles u, doubles w, doubles bound) {
+    return bothsettled(u, w, bound);
+}
+
+#if defined(__AVX2__) && defined(__FMA__)
+// Four doubles side by side in the 256-bit registers of processors with
+// AVX2, which the build compiles the "lanes" step for and takes where the
+// processor has them: four planets' squares and inverse cubes at once.
+#define FLYBY_QUADLANES
+typedef double quads __attribute__((vector_size(32)));
+typedef std::uint64_t wordquad __attribute__((vector_size(32)));
+
+inline wordquad wordsof(quads x) {
+    return bitcast<wordquad>(x);
+}
+typedef std::int64_t maskquad __attribute__((vector_size(32)));
+inline bool alllanes(maskquad mask) {
+    return _mm256_movemask_pd(bitcast<__m256d>(mask)) == 15;
+}
+inline quads producterrors(quads x, quads y, quads p) {
+    return _mm256_fmsub_pd(x, y, p);
+}
+inline quads magnitudes(quads x) {
+    return bitcast<quads>(wordsof(x) & ~(std::uint64_t(1) << 63));
+}
+inline quads roots(quads a) {
+    return _mm256_sqrt_pd(a);
+}
+// settled lane by lane, as bothsettled: bit i set when lane i is.
+inline int settledlanes(quads u, quads w, quads bound) {
+    const quads one = quads{} + 1.0, spare = quads{} + (1 - settlespare);
+    const wordquad bits = wordsof(u);
+    const quads half = bitcast<quads>((bits & exponentmask) - (std::uint64_t(53) << 52));
+    const quads fraction = bitcast<quads>((bits & fractionmask) | wordsof(one));
+    const __m256d ok =
+        _mm256_and_pd(_mm256_cmp_pd(fraction, one, _CMP_NEQ_UQ),
+                      _mm256_cmp_pd(magnitudes(w) + bound, half * spare, _CMP_LT_OS));
+    return _mm256_movemask_pd(ok);
+}
+inline bool allsettled(quads u, quads w, quads bound) {
+    return settledlanes(u, w, bound) == 15;
+}
+#endif
 
 // The root of a positive normal double rounded to double, where rounding it
 // to 64 bits first cannot move it: the double root y = Y 2^(ey - 1075), Y of
@@ -233,24 +319,31 @@ inline bool shortinversecube(double dr, double &result) {
 // inverse within 2^-73 of it as u + w. With the 1.5 2^-63 the roundings at
 // 64 bits move it, 2^-62 of u (inversecubebound) covers both. Every value
 // on the way is a normal double.
-inline bool doubleinversecubes(doubles dr, doubles &result) {
-    constexpr doubles one = {1.0, 1.0};
-    const doubles s = dr * dr;
-    const doubles es = producterrors(dr, dr, s);
-    const doubles c = s * dr;
-    const doubles ec = producterrors(s, dr, c) + es * dr;
-    const doubles u0 = one / c;
-    const doubles p = u0 * c;
-    const doubles rho = ((one - p) - producterrors(u0, c, p)) - u0 * ec;
-    const doubles w0 = u0 * rho;
-    const doubles u = u0 + w0;
-    const doubles w = w0 - (u - u0);
-    const wordpair field = bitcast<wordpair>(dr) >> 52;
-    const auto inrange =
-        field - bothwords(1023 - inversecuberange) <= bothwords(2 * inversecuberange);
+// For pairs, and where the build has them for fours (quads, above): the
+// estimate u + w, and whether dr is in range.
+template <class vec> inline vec inversecubenear(vec dr, vec &w) {
+    const vec one = vec{} + 1.0;
+    const vec s = dr * dr;
+    const vec es = producterrors(dr, dr, s);
+    const vec c = s * dr;
+    const vec ec = producterrors(s, dr, c) + es * dr;
+    const vec u0 = one / c;
+    const vec p = u0 * c;
+    const vec rho = ((one - p) - producterrors(u0, c, p)) - u0 * ec;
+    const vec w0 = u0 * rho;
+    const vec u = u0 + w0;
+    w = w0 - (u - u0);
+    return u;
+}
+template <class vec> inline auto inversecubeinrange(vec dr) {
+    const auto field = wordsof(dr) >> 52;
+    return field - (1023 - inversecuberange) <= 2 * inversecuberange;
+}
+template <class vec> inline bool doubleinversecubes(vec dr, vec &result) {
+    vec w;
+    const vec u = inversecubenear(dr, w);
     result = u;
-    return (inrange[0] & inrange[1]) != 0 &&
-           bothsettled(u, w, u * doubles{inversecubebound, inversecubebound});
+    return alllanes(inversecubeinrange(dr)) && allsettled(u, w, u * inversecubebound);
 }
 
 } // namespace fusedwork
@@ -274,10 +367,22 @@ inline bool shortdifference(double x, std::int16_t planet, double &result) {
 // The type's a^2 and b^2 are each within 2^-64 of their size, the sum it
 // rounds last within 2^-64 (1 + 2^-10) s of u + w: squaresumbound covers
 // that four times over. For doubles or for pairs.
+// With fused products pa and pb are the squares rounded and m the sum of
+// their exact errors, so u + w is within 2^-104 of the sum [fusedsquaresum].
 template <class real> inline real squaresumnear(real a, real b, real &w, real &s) {
+#if defined(FLYBY_FUSEDPRODUCTS)
+    const real pa = a * a, pb = b * b;
+    real m;
+    if constexpr (sizeof(real) == sizeof(double)) {
+        m = producterror(a, a, pa) + producterror(b, b, pb);
+    } else {
+        m = producterrors(a, a, pa) + producterrors(b, b, pb);
+    }
+#else
     const real ah = high(a), al = a - ah, bh = high(b), bl = b - bh;
     const real pa = ah * ah, pb = bh * bh;
     const real m = ((ah + ah) * al + (bh + bh) * bl) + (al * al + bl * bl);
+#endif
     s = pa + pb;
     const real back = s - pa;
     const real t = ((pa - (s - back)) + (pb - back)) + m;
@@ -292,10 +397,10 @@ inline bool shortsquaresum(double a, double b, double &result) {
     return settled(result, w, s * squaresumbound);
 }
 
-inline bool shortsquaresums(doubles a, doubles b, doubles &result) {
-    doubles w, s;
+template <class vec> inline bool shortsquaresums(vec a, vec b, vec &result) {
+    vec w, s;
     result = squaresumnear(a, b, w, s);
-    return bothsettled(result, w, s * doubles{squaresumbound, squaresumbound});
+    return allsettled(result, w, s * squaresumbound);
 }
 
 } // namespace fusedwork
@@ -379,6 +484,46 @@ inline void softinversecubes(fusedwork::doubles square, double &k0, double &k1) 
     softinversecubesby<integerdivision>(square, k0, k1);
 }
 
+#if defined(FLYBY_QUADLANES)
+// Four planets at a time, as softsquaresums and softinversecubes do two:
+// the decisions are the same functions' lane by lane, so every result taken
+// is the one the pairs take.
+// Where a lane is turned down, that lane alone is worked one operation at a
+// time.
+inline fusedwork::quads softsquaresums(fusedwork::quads a, fusedwork::quads b) {
+    using namespace fusedwork;
+    quads w, s;
+    quads result = squaresumnear(a, b, w, s);
+    const int taken = settledlanes(result, w, s * squaresumbound);
+    if (taken != 15) [[unlikely]] {
+        for (int i = 0; i < 4; ++i) {
+            if ((taken >> i & 1) == 0) {
+                result[i] = squaresumslow(a[i], b[i]);
+            }
+        }
+    }
+    return result;
+}
+
+inline void softinversecubes(fusedwork::quads square, double *k) {
+    using namespace fusedwork;
+    const quads root = roots(square);
+    int taken = 0;
+    for (int i = 0; i < 4; ++i) {
+        double dr;
+        taken |= static_cast<int>(shortroot(square[i], root[i], dr)) << i;
+    }
+    // doubleinversecubes, lane by lane.
+    quads w;
+    const quads q = inversecubenear(root, w);
+    taken &= _mm256_movemask_pd(bitcast<__m256d>(inversecubeinrange(root))) &
+             settledlanes(q, w, q * inversecubebound);
+    for (int i = 0; i < 4; ++i) {
+        k[i] = (taken >> i & 1) != 0 ? q[i] : inversecubeslow(square[i]);
+    }
+}
+#endif
+
 // gm*k is exact as p + e (gm has 16 bits), and gm*d*k = d*(p + e) within
 // 2^-74 as q + r; the ax and ay terms of a planet share p and e, and are
 // worked side by side, one in each half of a pair. The type rounds gm*d and
@@ -390,9 +535,13 @@ namespace fusedwork {
 inline bool shortlessproducts(double ax, double ay, std::int16_t gm, double dx, double dy, double k,
                               doubles &result) {
     const double g = gm;
-    const double kh = high(k);
     const double p = g * k;
+#if defined(FLYBY_FUSEDPRODUCTS)
+    const double e = producterror(g, k, p);
+#else
+    const double kh = high(k);
     const double e = (g * kh - p) + g * (k - kh);
+#endif
     const doubles d = {dx, dy};
     const doubles q = d * both(p);
     const doubles r = producterrors(d, both(p), q) + d * both(e);
@@ -440,3 +589,95 @@ inline void softaddproducts(double vx, double vy, double ax, double ay, double d
     x = fusedwork::addproductslow(vx, ax, dt);
     y = fusedwork::addproductslow(vy, ay, dt);
 }
+
+#if defined(FLYBY_QUADLANES)
+namespace fusedwork {
+
+// The two halves of a and of b interleaved: {a0, b0, a1, b1} and
+// {a2, b2, a3, b3}.
+inline void interleave(quads a, quads b, double *to) {
+    const __m256d low = _mm256_unpacklo_pd(a, b), high = _mm256_unpackhi_pd(a, b);
+    _mm256_storeu_pd(to, _mm256_permute2f128_pd(low, high, 0x20));
+    _mm256_storeu_pd(to + 4, _mm256_permute2f128_pd(low, high, 0x31));
+}
+
+inline quads loadquad(const double *from) {
+    return _mm256_loadu_pd(from);
+}
+
+} // namespace fusedwork
+
+// The pulls of planets 0 .. count-1 taken off ax and ay in index order, as
+// softlessproducts takes them one after another, with the serial part cut
+// down to the sums themselves: every planet's products and their errors are
+// found four planets at a time first (gm, d and k of the slots up to the
+// next multiple of four must be readable; their results are not used); the
+// sums then run through taking each planet's estimate on trust; and the
+// tests, two planets at a time, decide afterwards. From the first planet a
+// test turns down on, the sums are worked again by softlessproducts. The
+// numbers are those of shortlessproducts, planet by planet, so each result
+// taken is proved as there, and every later one stands on it.
+template <int capacity>
+inline void softlessproductsall(double &ax, double &ay, const std::int16_t *gm, const double *dx,
+                                const double *dy, const double *k, int count) {
+    using namespace fusedwork;
+    static_assert(capacity % 4 == 0, "the products are found four planets at a time");
+    // A planet's x and y side by side: [2i] and [2i + 1].
+    double q[2 * capacity], r[2 * capacity], u[2 * capacity], w[2 * capacity];
+    int small = 0; // a bit for each planet whose k is below the least
+    for (int i = 0; i < count; i += 4) {
+        const quads g = {static_cast<double>(gm[i]), static_cast<double>(gm[i + 1]),
+                         static_cast<double>(gm[i + 2]), static_cast<double>(gm[i + 3])};
+        const quads kk = loadquad(k + i);
+        const quads p = g * kk;
+        const quads e = producterrors(g, kk, p);
+        const quads x = loadquad(dx + i), y = loadquad(dy + i);
+        const quads qx = x * p, qy = y * p;
+        interleave(qx, qy, q + 2 * i);
+        interleave(producterrors(x, p, qx) + x * e, producterrors(y, p, qy) + y * e, r + 2 * i);
+        const wordquad field = (wordsof(kk) >> 52) & 0x7ffu;
+        constexpr std::uint64_t least = 1023 + leastkexponent;
+        const auto large = (field - least < 0x800u - least) | ((wordsof(kk) << 1) == 0);
+        small |= (~_mm256_movemask_pd(bitcast<__m256d>(large)) & 15) << i;
+    }
+    doubles c = {ax, ay};
+    for (int i = 0; i < count; ++i) {
+        doubles wi;
+        c = lessdoubles(c, doubles{q[2 * i], q[2 * i + 1]}, doubles{r[2 * i], r[2 * i + 1]}, wi);
+        u[2 * i] = c[0];
+        u[2 * i + 1] = c[1];
+        w[2 * i] = wi[0];
+        w[2 * i + 1] = wi[1];
+    }
+    if (count % 2 != 0) { // the last pair's partner: turned down, and not looked at
+        u[2 * count] = u[2 * count + 1] = w[2 * count] = w[2 * count + 1] = 0;
+    }
+    int first = count; // the first planet turned down
+    for (int i = 0; i < count && first == count; i += 2) {
+        const quads qq = loadquad(q + 2 * i);
+        const int taken = settledlanes(loadquad(u + 2 * i), loadquad(w + 2 * i),
+                                       magnitudes(qq) * lessproductbound) &
+                          ~(((small >> i & 1) * 3) | ((small >> (i + 1) & 1) * 12));
+        if ((taken & 3) != 3) {
+            first = i;
+        } else if ((taken & 12) != 12 && i + 1 < count) {
+            first = i + 1;
+        }
+    }
+    if (first < count) [[unlikely]] {
+        double sx = first == 0 ? ax : u[2 * first - 2], sy = first == 0 ? ay : u[2 * first - 1];
+        for (int i = first; i < count; ++i) {
+            softlessproducts(sx, sy, gm[i], dx[i], dy[i], k[i]);
+        }
+        ax = sx;
+        ay = sy;
+        return;
+    }
+    if (count > 0) {
+        ax = c[0];
+        ay = c[1];
+    }
+}
+#endif
+
+FLYBY_LANEEND

@@ -3,7 +3,8 @@
 // change of precision, of evaluation order or a fused multiply-add moves
 // the trail within a few hundred steps and changes these values; the state
 // hash, over the bits of every step's position and velocity, changes with a
-// single last-bit difference anywhere in the flight.
+// single last-bit difference anywhere in the flight. Flown on every way of
+// working the step that this build and processor have (sim/steppaths.h).
 #include "screen/display.h"
 #include "sim/flightstep.h"
 #include "sim/planets.h"
@@ -14,8 +15,13 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
+#include <sstream>
+#include <string>
 
-TEST(FlightGolden, ThirtyThousandStepsFromSeed1000) {
+namespace {
+
+void goldenflight() {
     simstate s{};
     seedrandom(s, 1000);
     s.planets.planetcount = 5;
@@ -53,4 +59,21 @@ TEST(FlightGolden, ThirtyThousandStepsFromSeed1000) {
     EXPECT_EQ(s.vx, -0x1.669f42c6d006ep+5);
     EXPECT_EQ(s.vy, 0x1.9b6cf1cd7baf7p+3);
     EXPECT_EQ(s.randstate, 701852914u);
+}
+
+} // namespace
+
+TEST(FlightGolden, ThirtyThousandStepsFromSeed1000) {
+    const std::string before = steppathname();
+    std::istringstream names(steppathnames());
+    int flown = 0;
+    for (std::string name; names >> name; ++flown) {
+        SCOPED_TRACE("flight step " + name);
+        ASSERT_TRUE(usesteppath(name.c_str()));
+        goldenflight();
+    }
+    std::printf("flown on: %s (built: %s; those not flown this processor lacks)\n",
+                steppathnames().c_str(), steppathnames(false).c_str());
+    EXPECT_GE(flown, 1);
+    usesteppath(before.c_str());
 }

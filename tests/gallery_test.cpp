@@ -1,18 +1,27 @@
 // The gallery: its list read, where it is looked for, the closest names, and
 // flyby-headless --gallery listing and playing entries.
 #include "headlessrun.h"
+#include "pngread.h"
 #include "run/gallery.h"
 #include "scratchdir.h"
+#include "screen/palette.h"
 #include "slurp.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
+
+// An entry by its name, in the tests' names and messages.
+void PrintTo(const galleryentry &entry, std::ostream *out) {
+    *out << entry.name;
+}
 
 TEST(GalleryList, ReadsEntriesAndRefusesWhatIsNotOne) {
     struct {
@@ -166,3 +175,130 @@ TEST_F(GalleryRuns, TheBuildTreeHoldsTheShippedGallery) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_FALSE(slurp(dir / "out.txt").empty());
 }
+
+// Every shipped entry draws the picture data/gallery/pictures.json holds for
+// it, on every build (the x87's, the software type's, another processor's)
+// and on the page: the same lit pixels, raster and trace.
+namespace {
+
+const std::string shipped = FLYBY_GALLERY_SOURCE;
+
+std::vector<galleryentry> shippedentries() {
+    std::vector<galleryentry> entries;
+    std::string error;
+    EXPECT_TRUE(readgallerylist(slurp(shipped + "/gallery.txt"), entries, error)) << error;
+    return entries;
+}
+
+// The value of key in the object of name in pictures.json's text: a number
+// or a string, as the text holds it; "" when there is none.
+std::string picturefield(const std::string &json, const std::string &name, const std::string &key) {
+    const std::size_t entry = json.find("\"" + name + "\": {");
+    if (entry == std::string::npos) {
+        return "";
+    }
+    const std::size_t end = json.find('}', entry);
+    const std::size_t at = json.find("\"" + key + "\": ", entry);
+    if (at == std::string::npos || at > end) {
+        return "";
+    }
+    std::size_t from = at + key.size() + 4, to = from;
+    while (to < end && json[to] != ',' && json[to] != '\n' && json[to] != '}') {
+        ++to;
+    }
+    std::string value = json.substr(from, to - from);
+    if (value.size() >= 2 && value.front() == '"') {
+        value = value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
+std::string sha256of(const fs::path &path) {
+    const std::string command = "sha256sum '" + path.string() + "'";
+    std::FILE *out = popen(command.c_str(), "r");
+    char digest[65] = {};
+    const bool read = out && std::fscanf(out, "%64s", digest) == 1;
+    if (out) {
+        pclose(out);
+    }
+    return read ? digest : "";
+}
+
+class GalleryPicture : public scratchdirtest, public ::testing::WithParamInterface<galleryentry> {
+  protected:
+    GalleryPicture() : scratchdirtest("flyby-gallery-picture-") {}
+};
+
+} // namespace
+
+TEST_P(GalleryPicture, DrawsWhatPicturesJsonHolds) {
+    const std::string name = GetParam().name;
+    EXPECT_TRUE(fs::is_regular_file(shipped + "/" + name + ".replay")) << name;
+    const commandresult run = runheadless("--gallery " + name + " --png p.png --trace t.trace", dir,
+                                          "FLYBY_GALLERY='" + shipped + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const rgbimage picture = decodepng((dir / "p.png").string());
+    ASSERT_EQ(picture.width * picture.height, 640U * 480U);
+    std::string indices;
+    long long lit = 0;
+    for (std::size_t p = 0; p + 2 < picture.pixels.size(); p += 3) {
+        int index = -1;
+        for (int c = 0; c < 16; ++c) {
+            if (vgapalette[c].r == picture.pixels[p] && vgapalette[c].g == picture.pixels[p + 1] &&
+                vgapalette[c].b == picture.pixels[p + 2]) {
+                index = c;
+            }
+        }
+        ASSERT_GE(index, 0) << "a colour not of the palette at " << p / 3;
+        indices += static_cast<char>(index);
+        lit += index != 0 ? 1 : 0;
+    }
+    std::ofstream(dir / "raster.bin", std::ios::binary) << indices;
+    const std::string json = slurp(shipped + "/pictures.json");
+    const std::string fix = " (after a change that means to alter the pictures, "
+                            "scripts/gallerypictures.py writes the table again)";
+    EXPECT_GE(lit, 3000) << name << ": too dark for the gallery";
+    EXPECT_EQ(std::to_string(lit), picturefield(json, name, "lit")) << name << fix;
+    EXPECT_EQ(sha256of(dir / "raster.bin"), picturefield(json, name, "raster")) << name << fix;
+    EXPECT_EQ(sha256of(dir / "t.trace"), picturefield(json, name, "trace")) << name << fix;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, GalleryPicture, ::testing::ValuesIn(shippedentries()),
+                         [](const ::testing::TestParamInfo<galleryentry> &param) {
+                             std::string name = param.param.name;
+                             for (char &c : name) {
+                                 c = c == '-' ? '_' : c;
+                             }
+                             return name;
+                         });
+
+TEST(GalleryShipped, EveryEntryHasItsReplayAndItsPictureAndNoOtherIsListed) {
+    const std::vector<galleryentry> entries = shippedentries();
+    EXPECT_GE(entries.size(), 16U);
+    const std::string json = slurp(shipped + "/pictures.json");
+    std::size_t rows = 0;
+    for (std::size_t at = json.find("\"raster\""); at != std::string::npos;
+         at = json.find("\"raster\"", at + 1)) {
+        ++rows;
+    }
+    EXPECT_EQ(rows, entries.size()) << "pictures.json lists other entries than gallery.txt";
+    for (const auto &file : fs::directory_iterator(shipped)) {
+        const std::string stem = file.path().stem().string();
+        if (file.path().extension() == ".replay") {
+            EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                                    [&](const galleryentry &e) { return e.name == stem; }))
+                << file.path() << " is not listed in gallery.txt";
+        }
+    }
+}
+
+#if defined(FLYBY_GALLERY_SHEET)
+TEST(GalleryShipped, TheReadmesContactSheetIsTheOneTheBuildMakes) {
+    const rgbimage made = decodepng(FLYBY_GALLERY_SHEET), shown = decodepng(FLYBY_DOCS_SHEET);
+    ASSERT_GT(made.width, 0U);
+    EXPECT_TRUE(made.width == shown.width && made.height == shown.height &&
+                made.pixels == shown.pixels)
+        << "docs/gallery.png is not the contact sheet of the entries: copy the build's "
+        << FLYBY_GALLERY_SHEET << " over it";
+}
+#endif

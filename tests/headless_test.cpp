@@ -3,9 +3,9 @@
 #include "pngread.h"
 #include "processlimits.h"
 #include "scratchdir.h"
-#include "screen/palette.h"
 #include "script/options.h"
 #include "slurp.h"
+#include "vgacolours.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -103,11 +103,13 @@ TEST_F(Headless, TraceAndPictureAgree) {
     ASSERT_EQ(image.width, 640u);
     ASSERT_EQ(image.height, 480u);
     EXPECT_EQ(image.colourtype, PNG_COLOR_TYPE_PALETTE);
-    EXPECT_EQ(image.palettesize, 16);
+    ASSERT_EQ(image.palettesize, 16);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(image.palette[i], standardvga[i]) << "colour " << i << " is not the standard's";
+    }
     for (const auto &[place, colour] : replay) {
         const png_byte *p = &image.pixels[(std::size_t(place.second) * 640 + place.first) * 3];
-        ASSERT_EQ(std::make_tuple(p[0], p[1], p[2]),
-                  std::make_tuple(vgapalette[colour].r, vgapalette[colour].g, vgapalette[colour].b))
+        ASSERT_EQ(std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2], standardvga[colour])
             << place.first << "," << place.second;
     }
 }
@@ -192,10 +194,11 @@ TEST_F(Headless, FailedWritesKeepTheOldFiles) {
         {small, "--png old.png", "old.png: File too large"},
         {small, "--gif old.gif", "old.gif: File too large"},
         {"", "--gif old.gif --png nodir/out.png", "nodir/out.png: No such file or directory"},
-        // The recording is small enough; the picture is not, and the
-        // recording must wait for it.
-        {small, "--record old.replay --png old.png", "old.png: File too large"},
-        {"", "--record old.replay --png nodir/out.png", "nodir/out.png: No such file or directory"},
+        // A recording never replaces a file.
+        {"", "--record old.replay --png old.png",
+         "old.replay: already exists (a recording never replaces a file)"},
+        // Refused before the run: the recording made for it is taken back.
+        {"", "--record new.replay --png nodir/out.png", "nodir/out.png: No such file or directory"},
     };
     for (const auto &c : cases) {
         const commandresult run =
@@ -209,16 +212,28 @@ TEST_F(Headless, FailedWritesKeepTheOldFiles) {
         EXPECT_EQ(names(), before) << c.arguments;
     }
 
-    // A write that succeeds replaces both, and the picture keeps its mode.
-    const commandresult run = runheadless("--clock 1 --keys steps:2000 --trace old.trace --png "
-                                          "old.png --gif old.gif --record old.replay",
-                                          dir);
+    // The recording, written at its name as it goes, is small enough; the
+    // picture is not: the picture keeps its old file, the recording is kept.
+    commandresult run =
+        runheadless("--clock 1 --keys steps:2000 --record new.replay --png old.png", dir, small);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "flyby-headless: old.png: File too large (the recording new.replay is kept)\n");
+    EXPECT_EQ(file("old.png").substr(0, 64), "old picture");
+    EXPECT_EQ(file("new.replay").rfind("flyby-replay 1\nclock 1\n", 0), 0u);
+    fs::remove(dir / "new.replay");
+
+    // A write that succeeds replaces them all, and the picture keeps its mode.
+    run = runheadless("--clock 1 --keys steps:2000 --trace old.trace --png "
+                      "old.png --gif old.gif --record new.replay",
+                      dir);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(file("old.gif").substr(0, 6), "GIF89a");
-    EXPECT_EQ(file("old.replay").rfind("flyby-replay 1\n", 0), 0u);
+    EXPECT_EQ(file("new.replay").rfind("flyby-replay 1\n", 0), 0u);
     EXPECT_EQ(decodepng(dir / "old.png").width, 640u);
     EXPECT_EQ(file("old.trace").rfind("initgraph 9 2\n", 0), 0u);
     EXPECT_EQ(fs::status(dir / "old.png").permissions(), fs::perms(0640));
+    fs::remove(dir / "new.replay");
     EXPECT_EQ(names(), before);
 }
 
@@ -236,14 +251,24 @@ TEST_F(Headless, FilesTheUserCannotWriteAreRefused) {
     std::ofstream(dir / "kept.png") << "kept";
     fs::permissions(dir / "kept.png", fs::perms(0444));
     fs::create_directory(dir / "locked");
+    std::ofstream(dir / "locked" / "open.png") << "open"; // writable, in a directory that is not
+    fs::permissions(dir / "locked" / "open.png", fs::perms(0666));
     fs::permissions(dir / "locked", fs::perms(0555));
+    const std::string besides = ": Permission denied (an output is written beside its name, then "
+                                "put in place)\n";
     struct {
         std::string arguments, err;
     } const cases[] = {
         {"--png kept.png", "flyby-headless: kept.png: Permission denied\n"},
-        {"--trace locked/out.trace", "flyby-headless: locked/out.trace: Permission denied\n"},
-        {"--record kept.png", "flyby-headless: kept.png: Permission denied\n"},
-        {"--record locked/r.replay", "flyby-headless: locked/r.replay: Permission denied\n"},
+        {"--trace locked/out.trace",
+         "flyby-headless: locked/out.trace: cannot write in its directory locked/" + besides},
+        {"--png locked/open.png",
+         "flyby-headless: locked/open.png: cannot write in its directory locked/" + besides},
+        {"--record kept.png",
+         "flyby-headless: kept.png: already exists (a recording never replaces a file)\n"},
+        {"--record locked/r.replay",
+         "flyby-headless: locked/r.replay: cannot write in its directory locked/: Permission "
+         "denied (a recording is made there at its name)\n"},
     };
     for (const auto &c : cases) {
         const commandresult run = runheadless("--clock 1 " + c.arguments, dir, user, program);
@@ -252,7 +277,8 @@ TEST_F(Headless, FilesTheUserCannotWriteAreRefused) {
     }
     std::ifstream kept(dir / "kept.png");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
-    EXPECT_TRUE(fs::is_empty(dir / "locked"));
+    EXPECT_EQ(slurp(dir / "locked" / "open.png"), "open");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "locked"), fs::directory_iterator()), 1);
 }
 
 TEST_F(Headless, EveryOutputKeepsModesLinksAndDevices) {
@@ -265,21 +291,87 @@ TEST_F(Headless, EveryOutputKeepsModesLinksAndDevices) {
         std::ofstream(dir / "target") << "old";
         fs::create_symlink("target", dir / "link");
         fs::create_symlink("/dev/null", dir / "null");
+        // A recording never replaces a file, through a link or not.
+        const bool replaces = std::string(option) != "--record";
         for (const char *name : {"private", "link", "null"}) {
             const commandresult run =
                 runheadless(std::string("--clock 1 --keys steps:100 ") + option + " " + name, dir);
-            EXPECT_EQ(run.status, 0) << option << " " << name << ": " << run.err;
+            const bool device = std::string(name) == "null";
+            EXPECT_EQ(run.status, replaces || device ? 0 : 1)
+                << option << " " << name << ": " << run.err;
         }
         EXPECT_EQ(fs::status(dir / "private").permissions(), fs::perms(0600)) << option;
-        EXPECT_NE(slurp(dir / "private"), "old") << option;
+        EXPECT_EQ(slurp(dir / "private") != "old", replaces) << option;
         EXPECT_TRUE(fs::is_symlink(dir / "link")) << option;
-        EXPECT_NE(slurp(dir / "target"), "old") << option;
+        EXPECT_EQ(slurp(dir / "target") != "old", replaces) << option;
         EXPECT_TRUE(fs::is_symlink(dir / "null")) << option;
         EXPECT_TRUE(fs::is_character_file("/dev/null"));
         for (const char *name : {"private", "target", "link", "null"}) {
             fs::remove(dir / name);
         }
     }
+}
+
+TEST_F(Headless, AFifoIsNeverWaitedOnAndADescriptorIsNeverCut) {
+    // No process reads the FIFO: every output refuses it at once.
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const char *option : {"--png", "--trace", "--gif", "--record"}) {
+        const commandresult run =
+            runheadless(std::string("--clock 1 --keys steps:10 ") + option + " fifo", dir);
+        EXPECT_EQ(run.status, 1) << option;
+        EXPECT_EQ(run.err,
+                  "flyby-headless: fifo: a FIFO that no process reads (an output never waits "
+                  "for one)\n")
+            << option;
+    }
+    // What the shell opened for appending is appended to, not cut short.
+    std::ofstream(dir / "log") << "kept\n";
+    const commandresult run =
+        runheadless("--clock 1 --keys steps:10 --trace /dev/stdout -- -1 >> log", dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(slurp(dir / "log").rfind("kept\ninitgraph 9 2\n", 0), 0u) << slurp(dir / "log");
+}
+
+TEST_F(Headless, AKeyFilesBadBytesAreQuotedInItsMessage) {
+    // A NUL, bytes that are not UTF-8 and a terminal's escape sequence: the
+    // message stays one line of plain ASCII that shows them.
+    const struct {
+        std::string bytes, shown;
+    } cases[] = {
+        {std::string("key:5\0x", 7), "key:5\\x00x"},
+        {"text:caf\xe9 key:9x", "key:9x"}, // a text token takes any bytes
+        {"key:\xff\xfe", "key:\\xff\\xfe"},
+        {"\x1b[31mred", "\\x1b[31mred"},
+        {"back\\slash", "back\\\\slash"},
+    };
+    for (const auto &c : cases) {
+        std::ofstream(dir / "keys", std::ios::binary) << c.bytes;
+        const commandresult run = runheadless("--clock 1 --keys-file keys", dir);
+        EXPECT_EQ(run.status, 2) << c.shown;
+        EXPECT_EQ(run.err, "flyby-headless: bad key script token '" + c.shown +
+                               "' (use steps:N, key:C, text:STRING or pack:DATA)\n")
+            << c.shown;
+    }
+}
+
+// One text token of 20 million characters, typed into the load prompt: it
+// plays through the key buffer in one pass (a player that copied the token
+// each time the buffer drains took minutes on it, past the suite's limit).
+TEST_F(Headless, ALongTextTokenPlaysInOnePass) {
+    std::ofstream(dir / "keys") << "steps:5 key:108 text:" << std::string(20000000, 'a')
+                                << " steps:5 key:113";
+    const commandresult run = runheadless("--clock 1 --keys-file keys --trace t -- -1", dir);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "flyby: cannot load: name longer than 159 characters\n");
+    // The prompt echoes the first 159, one a line; the run then flies on.
+    const std::string trace = slurp(dir / "t");
+    std::size_t echoed = 0;
+    for (std::size_t at = trace.find("\ntext a\n"); at != std::string::npos;
+         at = trace.find("\ntext a\n", at + 1)) {
+        ++echoed;
+    }
+    EXPECT_EQ(echoed, 159u);
+    EXPECT_NE(trace.find("closegraph\n"), std::string::npos);
 }
 
 TEST_F(Headless, KeysFileIsARegularFileOfAtMost64MiB) {
@@ -350,18 +442,12 @@ TEST_F(Headless, ASignalEndsAReplayDuringALongStretchBetweenKeys) {
         const pid_t pid = startheadless(
             {"--replay", "long.replay", "--record", "r.replay", "--png", "o.png"}, dir);
         ASSERT_GT(pid, 0);
-        // The recording's header in its temporary file shows the run under
-        // way, its handlers set (the file itself is made before they are).
+        // The recording's header shows the run under way, its handlers set
+        // (the file itself is made before they are).
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         const auto started = [&] {
-            for (const auto &entry : fs::directory_iterator(dir)) {
-                std::error_code error;
-                if (entry.path().filename().string().rfind(".r.replay.", 0) == 0 &&
-                    fs::file_size(entry.path(), error) > 0 && !error) {
-                    return true;
-                }
-            }
-            return false;
+            std::error_code error;
+            return fs::file_size(dir / "r.replay", error) > 0 && !error;
         };
         while (!started() && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -405,6 +491,11 @@ TEST_F(Headless, EveryOutputTakesTheLongestNameAndSweepsTheTemporariesOfDeadRuns
         for (const std::string &stale :
              {"." + out + "." + d + ".0.tmp", "." + out + "." + d + ".3.tmp"}) {
             std::ofstream(dir / stale) << "stale";
+            // A recording makes no temporary, so it sweeps none: what a
+            // killed recorder of an older flyby left is a recording too.
+            if (out == "a.replay") {
+                kept.push_back(stale);
+            }
         }
         // Another run's that runs, another name's, and names of other forms.
         for (const std::string &other :

@@ -2,6 +2,8 @@
 // keys that change nothing in the state.
 #include "sim/keytable.h"
 
+#include "scenario/scenario.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -63,4 +65,40 @@ TEST(KeyTable, CodesWithoutAnEntryEndTheRun) {
     for (const int code : {-1, 0, 27, int{'0'}, int{'q'}, int{'x'}, 255, 256}) {
         EXPECT_EQ(lookupkey(code), nullptr) << "key " << code;
     }
+}
+
+namespace {
+
+int saves, loads;
+void countsave(simstate & /*s*/) {
+    ++saves;
+}
+void countload(simstate & /*s*/) {
+    ++loads;
+}
+
+} // namespace
+
+// S and L do what the run installed, and until then nothing, ending nothing.
+TEST(KeyTable, SaveAndLoadDoWhatTheRunInstalled) {
+    const struct {
+        int code;
+        int saves, loads;
+    } cases[] = {{'S', 1, 0}, {'s', 1, 0}, {'L', 0, 1}, {'l', 0, 1}};
+    for (const auto &c : cases) {
+        const keycommand *command = lookupkey(c.code);
+        ASSERT_NE(command, nullptr) << c.code;
+        EXPECT_EQ(command->then, outcome::resume) << c.code;
+        simstate s{};
+        s.vx = 2.5;
+        setfilekeys({nullptr, nullptr});
+        obeykey(*command, s);
+        EXPECT_EQ(s.vx, 2.5) << c.code;
+        saves = loads = 0;
+        setfilekeys({countsave, countload});
+        obeykey(*command, s);
+        EXPECT_EQ(saves, c.saves) << c.code;
+        EXPECT_EQ(loads, c.loads) << c.code;
+    }
+    installscenariokeys(); // as every run has them
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
@@ -213,4 +214,25 @@ TEST(OptionTable, TheManPagesReadWithoutWarnings) {
         EXPECT_EQ(check.out, "") << p.page;
     }
 #endif
+}
+
+// A refused key script names the tokens to use; --help explains each one.
+TEST(OptionTable, HeadlessHelpNamesEveryTokenItsErrorOffers) {
+    const commandresult refused = run(std::string(FLYBY_HEADLESS) + " --keys bogus");
+    EXPECT_EQ(refused.status, 2) << refused.out;
+    const std::size_t from = refused.out.find("(use "), to = refused.out.find(')', from);
+    ASSERT_NE(to, std::string::npos) << refused.out;
+    std::istringstream words(refused.out.substr(from + 5, to - from - 5));
+    const std::string help = run(std::string(FLYBY_HEADLESS) + " --help").out;
+    int tokens = 0;
+    for (std::string word; words >> word;) {
+        if (word.back() == ',') {
+            word.pop_back();
+        }
+        if (word != "or") {
+            ++tokens;
+            EXPECT_NE(help.find(word), std::string::npos) << word;
+        }
+    }
+    EXPECT_EQ(tokens, 4) << refused.out;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 TEST(Pace, UnpacedLooksComeEveryFewMillisecondsAtAnyStepRate) {
     for (const double rate : {1e3, 1e6, 3e7, 2e8}) {
         pacer p = startpace(0);
@@ -88,5 +90,39 @@ TEST(Pace, TheWheelGoesOnFromAnyPace) {
         pacer p = startpace(0, c.start);
         EXPECT_EQ(changepace(p, c.slower, 0), c.next >= 0) << c.start;
         EXPECT_EQ(p.pace, c.next >= 0 ? c.next : c.start) << c.start;
+    }
+}
+
+// After a pause or a pace change the steps are due from then on: a short
+// wait (under the stall that is forgiven anyway) must not be made up with a
+// burst of the steps it held up.
+TEST(Pace, ARestartOwesNothingFromBeforeIt) {
+    const struct {
+        const char *how;
+        bool change; // restarted by a pace change, else by a pause
+    } cases[] = {{"pause", false}, {"pace change", true}};
+    for (const auto &c : cases) {
+        pacer p = startpace(0, 1000);
+        double now = 0, sleepuntil = 0;
+        for (int look = 0; look < 50; ++look) {
+            nextcountdown(p, now, sleepuntil);
+            now = std::max(now, sleepuntil);
+        }
+        now += 0.04; // a wait shorter than any stall
+        if (c.change) {
+            ASSERT_TRUE(changepace(p, false, now));
+            ASSERT_TRUE(changepace(p, true, now)); // back to 1000
+        } else {
+            restartpace(p, now);
+        }
+        const double restart = now;
+        double steps = 0;
+        while (now < restart + 0.02) {
+            steps += static_cast<double>(nextcountdown(p, now, sleepuntil));
+            now = std::max(now, sleepuntil);
+        }
+        // 20 ms at 1000 a second, and the countdown handed out at the end.
+        EXPECT_LE(steps, 20 + 2 * static_cast<double>(p.countdown))
+            << c.how << ": the flight bursts to catch up the wait";
     }
 }

@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ struct rgbimage {
     std::vector<png_byte> pixels; // RGB
     png_byte bitdepth = 0, colourtype = 0;
     int palettesize = 0;
+    std::vector<std::uint32_t> palette; // its PLTE entries as 0xRRGGBB
 };
 
 inline rgbimage decodepng(const std::string &path) {
@@ -36,6 +38,10 @@ inline rgbimage decodepng(const std::string &path) {
     image.colourtype = png_get_color_type(png, info);
     png_colorp palette = nullptr;
     png_get_PLTE(png, info, &palette, &image.palettesize);
+    for (int i = 0; i < image.palettesize; ++i) {
+        image.palette.push_back(std::uint32_t{palette[i].red} << 16 |
+                                std::uint32_t{palette[i].green} << 8 | palette[i].blue);
+    }
     png_set_expand(png); // palette to RGB
     png_read_update_info(png, info);
     image.pixels.resize(std::size_t(image.width) * image.height * 3);

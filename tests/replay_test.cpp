@@ -5,14 +5,15 @@
 #include "replay/replayfile.h"
 #include "scenario/scenariofile.h"
 #include "scratchdir.h"
-#include "screen/palette.h"
 #include "slurp.h"
+#include "vgacolours.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -254,18 +255,37 @@ TEST_F(Replay, EveryKeyKindRoundTrips) {
 }
 
 TEST_F(Replay, AKeyScriptGoesOnWhereTheReplayEnds) {
-    ASSERT_EQ(headless("--clock 9 --keys 'steps:800 key:54' --record part.replay -- 4", dir).status,
-              0);
-    // The recording ends at Escape, which the script's end gave: cut it off
-    // there, as a killed recorder leaves it, and go on from the script.
-    std::string part = slurp(dir / "part.replay");
-    part = part.substr(0, part.rfind("key "));
-    spit(dir / "part.replay", part);
+    ASSERT_EQ(
+        headless("--clock 9 --keys 'steps:800 key:54' --record whole.replay -- 4", dir).status, 0);
+    // The recording ends at Escape, which the script's end gave. Whole, the
+    // script goes on from the last picture, before that end, as the window
+    // does; cut off before it, as a killed recorder leaves it, and with
+    // the last line half written, from the last whole record.
+    const std::string whole = slurp(dir / "whole.replay");
+    const std::string cut = whole.substr(0, whole.rfind("key "));
+    spit(dir / "cut.replay", cut);
+    spit(dir / "torn.replay", cut + "key 1");
     ASSERT_EQ(
         headless("--clock 9 --keys 'steps:800 key:54 steps:300' --trace a.trace -- 4", dir).status,
         0);
-    ASSERT_EQ(headless("--replay part.replay --keys steps:300 --trace b.trace", dir).status, 0);
-    EXPECT_TRUE(slurp(dir / "a.trace") == slurp(dir / "b.trace"));
+    const struct {
+        const char *name;
+        bool cut;
+    } cases[] = {{"whole.replay", false}, {"cut.replay", true}, {"torn.replay", true}};
+    for (const auto &c : cases) {
+        const result run =
+            headless(std::string("--replay ") + c.name + " --keys steps:300 --trace b.trace", dir);
+        ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+        EXPECT_TRUE(slurp(dir / "a.trace") == slurp(dir / "b.trace"))
+            << c.name << ": the script did not go on where the recorded run ended";
+        EXPECT_EQ(run.err.find("the recording was cut short after line 4") != std::string::npos,
+                  c.cut)
+            << c.name << ": " << run.err;
+    }
+    // Without a script the whole file plays, its end too.
+    ASSERT_EQ(headless("--replay whole.replay --trace c.trace", dir).status, 0);
+    ASSERT_EQ(headless("--clock 9 --keys 'steps:800 key:54' --trace d.trace -- 4", dir).status, 0);
+    EXPECT_TRUE(slurp(dir / "c.trace") == slurp(dir / "d.trace"));
 }
 
 TEST_F(Replay, MalformedReplaysAreRefusedNamingTheLine) {
@@ -374,7 +394,7 @@ TEST_F(Replay, ARunThatStopsFollowingTheReplayEndsWithStatus2SayingWhatDiffers) 
          "line 5: the run saves orbisavA where the replay saves orbis\\x0aQ"},
     };
     for (const auto &c : cases) {
-        spit(dir / "odd.replay", c.text);
+        spit(dir / "odd.replay", c.text + "key 0 27 9\n"); // the recorded run's end
         const result run = headless("--replay odd.replay --png out.png", dir);
         EXPECT_EQ(run.status, 2) << c.text;
         EXPECT_EQ(run.err, "flyby-headless: odd.replay: " + c.message + "\n") << c.text;
@@ -400,8 +420,9 @@ TEST_F(Replay, TheGifHoldsAFrameEveryNStepsAndEndsOnThePicture) {
     EXPECT_EQ(gif->SColorMap->ColorCount, 32);
     for (int i = 0; i < 16; ++i) {
         const GifColorType &c = gif->SColorMap->Colors[i];
-        EXPECT_EQ(c.Red * 65536 + c.Green * 256 + c.Blue,
-                  vgapalette[i].r * 65536 + vgapalette[i].g * 256 + vgapalette[i].b);
+        EXPECT_EQ(static_cast<std::uint32_t>(c.Red * 65536 + c.Green * 256 + c.Blue),
+                  standardvga[i])
+            << "colour " << i << " is not the standard's";
     }
     // Steps 0 (black), 100 (the probe at rest), 200, ... 500; the end adds
     // nothing new.
@@ -431,9 +452,9 @@ TEST_F(Replay, TheGifHoldsAFrameEveryNStepsAndEndsOnThePicture) {
     ASSERT_EQ(png.width, 640u);
     int differ = 0;
     for (std::size_t i = 0; i < canvas.size(); ++i) {
-        const rgb &c = vgapalette[canvas[i]];
-        differ += png.pixels[i * 3] != c.r || png.pixels[i * 3 + 1] != c.g ||
-                  png.pixels[i * 3 + 2] != c.b;
+        const std::uint32_t c = standardvga[canvas[i]];
+        differ += png.pixels[i * 3] != (c >> 16) || png.pixels[i * 3 + 1] != ((c >> 8) & 255) ||
+                  png.pixels[i * 3 + 2] != (c & 255);
     }
     EXPECT_EQ(differ, 0) << "the last frame is the picture";
     DGifCloseFile(gif, &error);
@@ -455,6 +476,10 @@ TEST_F(Replay, GifDelaysRoundToHundredthsNoneTooShortNoneLost) {
         {45, {5, 5, 405}},
         {655350, {65535, 65535, 65535, 400}},
         {655340, {65534, 65534, 65535, 399}},
+        // The held last frame one or two hundredths past the field: the
+        // first piece gives up what the last would lack.
+        {651360, {65136, 65136, 65534, 2}},
+        {651370, {65137, 65137, 65535, 2}},
     };
     for (const auto &c : cases) {
         ASSERT_EQ(headless("--clock 1000 --keys 'steps:100 key:54 steps:100' --gif out.gif "
@@ -474,6 +499,9 @@ TEST_F(Replay, GifDelaysRoundToHundredthsNoneTooShortNoneLost) {
             delays.push_back(control.DelayTime);
         }
         EXPECT_EQ(delays, c.delays) << c.ms;
+        for (const int delay : delays) {
+            EXPECT_GE(delay, 2) << c.ms << ": a piece of a long delay is under the shortest";
+        }
         DGifCloseFile(gif, &error);
     }
 }
@@ -557,6 +585,43 @@ TEST_F(Replay, ALongRenderShowsItsProgressOnATerminalOnly) {
     EXPECT_EQ(quiet.err, "");
 }
 
+TEST_F(Replay, ARecordingKilledBySIGKILLSurvivesTheNextRunInItsFolderAndReplays) {
+    // A kill that no program can catch, once the kick is recorded: the
+    // recording stays at its own name, up to its last whole record.
+    const std::string command =
+        "cd '" + dir.string() +
+        "' && { '" FLYBY_HEADLESS
+        "' --clock 3 --keys 'steps:50 key:54 steps:1000000000' --record r.replay "
+        "--png a.png -- 3 2>/dev/null & pid=$!; "
+        "while ! grep -q '^key ' r.replay 2>/dev/null; do sleep 0.01; done; "
+        "kill -KILL $pid; wait $pid; }";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 128 + SIGKILL) << raw;
+    const std::string recorded = slurp(dir / "r.replay");
+    ASSERT_EQ(untimed(recorded), "flyby-replay 1\nclock 3\narg 3\nkey 50 54\n");
+
+    // Later runs in the same folder, every output of them, sweep nothing
+    // away and do not write over it.
+    ASSERT_EQ(headless("--clock 4 --keys steps:10 --record s.replay --trace r.trace --png a.png "
+                       "--gif a.gif",
+                       dir)
+                  .status,
+              0);
+    const result again = headless("--clock 4 --keys steps:10 --record r.replay", dir);
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err,
+              "flyby-headless: r.replay: already exists (a recording never replaces a file)\n");
+    EXPECT_TRUE(slurp(dir / "r.replay") == recorded);
+
+    // It replays with its keys, to its last whole record, and says so.
+    ASSERT_EQ(headless("--clock 3 --keys 'steps:50 key:54' --trace a.trace -- 3", dir).status, 0);
+    const result replayed = headless("--replay r.replay --trace b.trace", dir);
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(replayed.err, "flyby-headless: r.replay: the recording was cut short after line 4 "
+                            "(killed or crashed): it plays to there\n");
+    EXPECT_TRUE(slurp(dir / "a.trace") == slurp(dir / "b.trace"));
+}
+
 TEST_F(Replay, ARecordingEndedBySIGTERMIsWholeAndReplays) {
     // Once the recording has started, the signal ends the run through its
     // end: the long steps token is cut short at a poll.
@@ -565,7 +630,7 @@ TEST_F(Replay, ARecordingEndedBySIGTERMIsWholeAndReplays) {
         "' && { '" FLYBY_HEADLESS
         "' --clock 3 --keys 'steps:50 key:54 steps:1000000000' --record r.replay "
         "--png a.png -- 3 2>/dev/null & pid=$!; "
-        "while ! ls .r.replay.*.tmp >/dev/null 2>&1; do sleep 0.01; done; sleep 0.1; "
+        "while ! grep -q '^key ' r.replay 2>/dev/null; do sleep 0.01; done; sleep 0.1; "
         "kill -TERM $pid; wait $pid; }";
     const int raw = std::system(command.c_str());
     ASSERT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0);
@@ -622,9 +687,9 @@ int pixelsapart(const std::vector<GifByteType> &picture, const rgbimage &png) {
     }
     int differ = 0;
     for (std::size_t i = 0; i < picture.size(); ++i) {
-        const rgb &c = vgapalette[picture[i] & 15];
-        differ += png.pixels[i * 3] != c.r || png.pixels[i * 3 + 1] != c.g ||
-                  png.pixels[i * 3 + 2] != c.b;
+        const std::uint32_t c = standardvga[picture[i] & 15];
+        differ += png.pixels[i * 3] != (c >> 16) || png.pixels[i * 3 + 1] != ((c >> 8) & 255) ||
+                  png.pixels[i * 3 + 2] != (c & 255);
     }
     return differ;
 }

@@ -97,6 +97,7 @@ TEST_F(RecordedWindow, ReplaysHeadlessToTheSameTraceAndPicture) {
         xdotool(control);
         pause(100);
     }
+    xdotool("mousemove 0 0"); // off the window, and the control strip with it
     xdotool("key l");
     pause(200);
     xdotool("key l a i x BackSpace d Return");
@@ -292,22 +293,11 @@ TEST_F(RecordedWindow, AKilledRecordingKeepsItsKeysAndReplaysThenGoesOnLive) {
     window = findwindow("flyby");
     ASSERT_NE(window, 0u) << "no flyby window showed";
     xdotool("windowfocus --sync " + std::to_string(window));
-    // Beside the name, as every output's: .cut.replay.PID.N.tmp.
-    const std::string tempstart = ".cut.replay." + std::to_string(flyby) + ".";
-    const auto findtemp = [&] {
-        for (const auto &entry : fs::directory_iterator(dir)) {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind(tempstart, 0) == 0 && name.size() > 4 &&
-                name.compare(name.size() - 4, 4, ".tmp") == 0) {
-                return entry.path();
-            }
-        }
-        return fs::path();
-    };
-    const fs::path temp = findtemp();
-    ASSERT_FALSE(temp.empty()) << "the recording's temporary file is made before the run";
+    // At its own name from the start, where the user looks for it.
+    const fs::path recording = dir / "cut.replay";
+    ASSERT_TRUE(fs::exists(recording)) << "the recording is made before the run";
     const auto keys = [&] {
-        const std::string text = slurp(temp);
+        const std::string text = slurp(recording);
         int count = 0;
         for (std::size_t at = text.find("\nkey "); at != std::string::npos;
              at = text.find("\nkey ", at + 1)) {
@@ -325,9 +315,7 @@ TEST_F(RecordedWindow, AKilledRecordingKeepsItsKeysAndReplaysThenGoesOnLive) {
     }
     waitexit(flyby, 0); // killed: no end of the run
     flyby = -1;
-    EXPECT_FALSE(fs::exists(dir / "cut.replay")) << "the name is given only when the run ends";
-    ASSERT_TRUE(fs::exists(temp));
-    fs::rename(temp, dir / "cut.replay");
+    ASSERT_EQ(keys(), 3) << "the killed recording lost its keys";
 
     const std::string command = "'" FLYBY_HEADLESS "' --replay cut.replay --trace headless.trace";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -350,7 +338,8 @@ TEST_F(RecordedWindow, AKilledRecordingKeepsItsKeysAndReplaysThenGoesOnLive) {
     xdotool("key q"); // while it plays: not part of the run
     EXPECT_TRUE(waitfor(
         [&] {
-            return title().find("the replay has played: the keyboard is live") != std::string::npos;
+            return title().find("the replay was cut short here: the keyboard is live") !=
+                   std::string::npos;
         },
         10))
         << title();
@@ -491,10 +480,20 @@ TEST(RefusedReplay, ANonRegularOrHugeFileIsRefusedAtOnceByBothPrograms) {
 }
 
 TEST_F(RecordedWindow, ARecordingFollowsTheRulesOfEveryOutput) {
-    // Through a link, which stays, into a file that keeps its permissions.
+    // Never over a file, through a link or not: refused before the window.
     std::ofstream(dir / "target") << "old";
-    fs::permissions(dir / "target", fs::perms(0600));
     fs::create_symlink("target", dir / "link");
+    const std::string command = "cd '" + dir.string() +
+                                "' && env -u DISPLAY -u WAYLAND_DISPLAY '" FLYBY_BINARY
+                                "' --record link 3 2> err.txt";
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+    EXPECT_EQ(slurp(dir / "err.txt"),
+              "flyby: link: already exists (a recording never replaces a file)\n");
+    EXPECT_EQ(slurp(dir / "target"), "old");
+
+    // Through a dangling link, which stays, to the file it names.
+    fs::remove(dir / "target");
     flyby = startprogram({FLYBY_BINARY, "--record", "link", "3"});
     ASSERT_GT(flyby, 0);
     window = findwindow("flyby");
@@ -506,7 +505,6 @@ TEST_F(RecordedWindow, ARecordingFollowsTheRulesOfEveryOutput) {
     flyby = -1;
     ASSERT_EQ(status, 0);
     EXPECT_TRUE(fs::is_symlink(dir / "link"));
-    EXPECT_EQ(fs::status(dir / "target").permissions(), fs::perms(0600));
     EXPECT_EQ(slurp(dir / "target").rfind("flyby-replay 1\nclock ", 0), 0u)
         << slurp(dir / "target");
 }

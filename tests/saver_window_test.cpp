@@ -2,8 +2,13 @@
 // make, as XScreenSaver and its settings' preview give them, their resizes
 // and their end, its signal, its share of the processor, and the real
 // XScreenSaver daemon running it.
+#include "saver/shows.h"
 #include "scratchdir.h"
+#include "screen/display.h"
 #include "screen/palette.h"
+#include "screen/raster.h"
+#include "sim/planets.h"
+#include "sim/random.h"
 #include "slurp.h"
 #include "xsession.h"
 
@@ -17,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -81,6 +87,40 @@ bool exitwithusage(pid_t pid, double seconds, int &status, double &cpu) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+// The share of the planet outlines of the first fresh field a showing
+// seeded at clock flies (at the default counts) that show light green at
+// their place in a grown picture at left, top, width x height of shot.
+double outlineshown(const screenshot &shot, std::uint64_t clock, int left, int top, int width,
+                    int height) {
+    std::uint64_t state = clock;
+    const freshfield f = nextfresh(state, 3, 8);
+    simstate s{};
+    seedrandom(s, static_cast<std::time_t>(f.clock));
+    s.planets.planetcount = static_cast<std::int16_t>(f.planets);
+    generateplanets(s);
+    rasterclear();
+    for (int i = 0; i < f.planets; ++i) {
+        rastercircle(s.planets.planetx[i], s.planets.planety[i], s.planets.planetgm[i] / 1000,
+                     planetcolour);
+    }
+    const rgb &green = vgapalette[planetcolour];
+    const std::uint32_t shown =
+        std::uint32_t{green.r} << 16 | std::uint32_t{green.g} << 8 | green.b;
+    int outline = 0, matched = 0;
+    for (int y = 0; y < screenheight; ++y) {
+        for (int x = 0; x < screenwidth; ++x) {
+            if (display.pixel[y][x] == planetcolour) {
+                ++outline;
+                // The first window pixel that shows raster pixel (x, y).
+                const int wx = (x * width + screenwidth - 1) / screenwidth;
+                const int wy = (y * height + screenheight - 1) / screenheight;
+                matched += shot.at(left + wx, top + wy) == shown;
+            }
+        }
+    }
+    return outline ? static_cast<double>(matched) / outline : 0;
 }
 
 class Saver : public scratchdirtest {
@@ -197,7 +237,9 @@ TEST_F(Saver, RootPaintsTheRootWindow) {
 // its shape kept and centred, with black bands beside it.
 TEST_F(Saver, FollowsItsWindowThroughResizes) {
     const unsigned long window = makewindow(320, 240);
-    start({FLYBY_SAVER, "--window-id", hex(window)});
+    constexpr int clock = 77; // a fresh field first, whose planets are known
+    start({FLYBY_SAVER, "--window-id", hex(window), "--clock", std::to_string(clock),
+           "--gallery-share", "0", "--field-time", "3600"});
     EXPECT_TRUE(shows(window, 400)) << slurp(errfile);
     struct size {
         int width, height;
@@ -226,6 +268,21 @@ TEST_F(Saver, FollowsItsWindowThroughResizes) {
             }
         }
         EXPECT_EQ(band, 0);
+        // Grown, every window pixel that shows one raster pixel has its colour.
+        const int width = s.width - 2 * s.left, height = s.height - 2 * s.top;
+        if (width >= 640) {
+            std::map<std::pair<int, int>, std::uint32_t> colour;
+            long long differ = 0;
+            for (int y = 0; y < height; ++y) {
+                for (int x0 = 0; x0 < width; ++x0) {
+                    const std::pair<int, int> source{x0 * 640 / width, y * 480 / height};
+                    const std::uint32_t pixel = shot.at(s.left + x0, s.top + y);
+                    differ += !colour.emplace(source, pixel).second && colour[source] != pixel;
+                }
+            }
+            EXPECT_EQ(differ, 0);
+            EXPECT_GE(outlineshown(shot, clock, s.left, s.top, width, height), 0.9);
+        }
     }
     endquietly();
 }

@@ -306,6 +306,11 @@ TEST_F(Scenario, ALoadThatCannotReadChangesNothing) {
     alarm(0);
     std::signal(SIGALRM, oldalarm);
     close(listener);
+    // Enter alone: the load of "" fails as ever, and the message says why.
+    std::string err;
+    const scriptedrun empty = run("steps:40 key:54 key:76 text:" + after, {"4"}, err, 99);
+    EXPECT_EQ(err, "flyby: cannot load: no name was typed\n");
+    EXPECT_TRUE(samestate(empty.state, reference.state));
 }
 
 TEST_F(Scenario, TypedNamesTakeAtMost159CharactersAndBackspaceErases) {

@@ -220,7 +220,14 @@ TEST(ScreenTrace, LinesAreWhatPrintfWrites) {
                             {-10, 639, 479},
                             {32767, -32768, 15},
                             {INT_MAX, INT_MIN, -99},
-                            {100000, -7, 1000000}};
+                            {100000, -7, 1000000},
+                            // Every count of digits, odd and even, each side of a power of ten.
+                            {9, 10, 99},
+                            {100, 999, 1001},
+                            {-9, -10, -101},
+                            {9999, 10000, 99999},
+                            {1000000000, 999999999, 123456789},
+                            {-1000000000, -999999999, 2147483647}};
     std::string expected;
     char line[80];
     for (const auto &c : cases) {

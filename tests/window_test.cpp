@@ -1,11 +1,12 @@
 // flyby in a real window on a private X server: real key events, the picture
 // as the X server holds it, and every way a run ends.
 #include "screen/display.h"
-#include "screen/palette.h"
+#include "screen/overlay.h"
 #include "screen/raster.h"
 #include "sim/planets.h"
 #include "sim/random.h"
 #include "slurp.h"
+#include "vgacolours.h"
 #include "xsession.h"
 
 #include <X11/keysym.h>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -33,23 +35,35 @@ constexpr const char *keyhint =
     "keypad steers, 5 stops, space relaunches, S saves, L loads, other keys quit";
 
 std::uint32_t rgbof(int index) {
-    const rgb &c = vgapalette[index];
-    return std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+    return standardvga[index];
 }
 
-// Where each raster pixel shows in a window of the screenshot's size.
+// Where each raster pixel shows in a window of the screenshot's size: at the
+// largest whole scale, or filling it (full screen) at the largest scale,
+// whole or not, where a pixel's colour is sampled at its middle.
 struct placement {
-    int scale, left, top;
-    explicit placement(const screenshot &shot)
-        : scale(std::max(1, std::min(shot.width / screenwidth, shot.height / screenheight))),
-          left((shot.width - screenwidth * scale) / 2),
-          top((shot.height - screenheight * scale) / 2) {}
+    bool whole;
+    double scale;
+    int left, top;
+    explicit placement(const screenshot &shot, bool fill = false) {
+        const double fits = std::min(static_cast<double>(shot.width) / screenwidth,
+                                     static_cast<double>(shot.height) / screenheight);
+        scale = std::max(1.0, fill ? fits : std::floor(fits));
+        whole = scale == std::floor(scale);
+        left = (shot.width - static_cast<int>(std::lround(screenwidth * scale))) / 2;
+        top = (shot.height - static_cast<int>(std::lround(screenheight * scale))) / 2;
+    }
+    int x(int rasterx) const { return left + at(rasterx); }
+    int y(int rastery) const { return top + at(rastery); }
+    int at(int raster) const {
+        return static_cast<int>(whole ? raster * scale : std::floor((raster + 0.5) * scale));
+    }
 };
 
 // The share of the planet outlines of the field seeded at clock that show
 // light green in the screenshot. The outlines go into this process's own
 // raster, drawn as flyby draws them.
-double outlineshown(const screenshot &shot, std::time_t clock) {
+double outlineshown(const screenshot &shot, std::time_t clock, bool fill) {
     simstate s{};
     seedrandom(s, clock);
     s.planets.planetcount = planets;
@@ -60,14 +74,16 @@ double outlineshown(const screenshot &shot, std::time_t clock) {
                      planetcolour);
         rasterpixel(s.planets.planetx[i], s.planets.planety[i], planetcolour);
     }
-    const placement at(shot);
+    const placement at(shot, fill);
+    // The bottom rows are the overlay's while the first hint and the
+    // control strip show there.
+    constexpr int overlaytop = screenheight - stripheight - 2 * (glyphheight + 2) - 4;
     int outline = 0, green = 0;
-    for (int y = 0; y < screenheight; ++y) {
+    for (int y = 0; y < overlaytop; ++y) {
         for (int x = 0; x < screenwidth; ++x) {
             if (display.pixel[y][x] == planetcolour) {
                 ++outline;
-                green +=
-                    shot.at(at.left + x * at.scale, at.top + y * at.scale) == rgbof(planetcolour);
+                green += shot.at(at.x(x), at.y(y)) == rgbof(planetcolour);
             }
         }
     }
@@ -130,19 +146,20 @@ class Window : public ::testing::Test {
         }
         double best = 0;
         for (std::time_t clock = before; clock <= after; ++clock) {
-            best = std::max(best, outlineshown(shot, clock));
+            best = std::max(best, outlineshown(shot, clock, fill));
         }
         std::string faults;
         if (best < 0.9) {
             faults += "the planet outlines do not show in light green; ";
         }
-        const placement at(shot);
+        const placement at(shot, fill);
+        const int last = static_cast<int>(at.scale) - 1; // of a whole block
         int painted = 0, offpalette = 0;
         for (int y = 0; y < screenheight; ++y) {
             for (int x = 0; x < screenwidth; ++x) {
-                const std::uint32_t shown = shot.at(at.left + x * at.scale, at.top + y * at.scale);
-                const std::uint32_t corner = shot.at(at.left + x * at.scale + at.scale - 1,
-                                                     at.top + y * at.scale + at.scale - 1);
+                const std::uint32_t shown = shot.at(at.x(x), at.y(y));
+                const std::uint32_t corner =
+                    at.whole ? shot.at(at.x(x) + last, at.y(y) + last) : shown;
                 bool inpalette = false;
                 for (int i = 0; i < 16; ++i) {
                     inpalette |= shown == rgbof(i);
@@ -180,35 +197,51 @@ class Window : public ::testing::Test {
         return waitfor([&] { return takescreenshot(window).rgb != shot.rgb; }, 5);
     }
     // Alt+Enter and again: full screen and back show the whole picture,
-    // centred at the largest whole scale (the private screen is 1600x1200).
+    // in full screen filling it (the private screen is 1600x1200: 2.5
+    // times the raster), or with --whole-scale centred at the largest whole
+    // scale; in the window at the largest whole scale.
     void fullscreenandback() {
-        screenshot shot;
-        EXPECT_EQ(waitpicture(2 * screenwidth, 2 * screenheight, shot), "") << "at the start";
-        xdotool("key alt+Return");
-        EXPECT_EQ(waitpicture(1600, 1200, shot), "") << "full screen";
-        xdotool("key alt+Return");
-        EXPECT_EQ(waitpicture(2 * screenwidth, 2 * screenheight, shot), "") << "back";
-        ASSERT_TRUE(stillflying());
-        xdotool("key q");
-        EXPECT_EQ(ended(), 0);
+        for (const bool whole : {false, true}) {
+            SCOPED_TRACE(whole ? "--whole-scale" : "filling");
+            const std::vector<std::string> options =
+                whole ? std::vector<std::string>{"--whole-scale"} : std::vector<std::string>{};
+            if (whole) {
+                launch(options);
+            }
+            screenshot shot;
+            EXPECT_EQ(waitpicture(2 * screenwidth, 2 * screenheight, shot), "") << "at the start";
+            xdotool("key alt+Return");
+            fill = !whole;
+            EXPECT_EQ(waitpicture(1600, 1200, shot), "") << "full screen";
+            fill = false;
+            xdotool("key alt+Return");
+            EXPECT_EQ(waitpicture(2 * screenwidth, 2 * screenheight, shot), "") << "back";
+            ASSERT_TRUE(stillflying());
+            xdotool("key q");
+            EXPECT_EQ(ended(), 0);
 
-        launch({"--fullscreen"});
-        EXPECT_EQ(waitpicture(1600, 1200, shot), "") << "started full screen";
-        xdotool("key alt+Return");
-        EXPECT_EQ(waitpicture(2 * screenwidth, 2 * screenheight, shot), "")
-            << "back from the start";
-        xdotool("key q");
-        EXPECT_EQ(ended(), 0);
+            std::vector<std::string> started = options;
+            started.emplace_back("--fullscreen");
+            launch(started);
+            fill = !whole;
+            EXPECT_EQ(waitpicture(1600, 1200, shot), "") << "started full screen";
+            fill = false;
+            xdotool("key alt+Return");
+            EXPECT_EQ(waitpicture(2 * screenwidth, 2 * screenheight, shot), "")
+                << "back from the start";
+            xdotool("key q");
+            EXPECT_EQ(ended(), 0);
+        }
     }
     // Pixels of the picture in the screenshot that show one of colours,
     // counted in raster pixels, in rows [y0, y1) of the raster.
-    static int countcolours(const screenshot &shot, std::initializer_list<int> colours, int y0 = 0,
-                            int y1 = screenheight) {
-        const placement at(shot);
+    int countcolours(const screenshot &shot, std::initializer_list<int> colours, int y0 = 0,
+                     int y1 = screenheight) const {
+        const placement at(shot, fill);
         int count = 0;
         for (int y = y0; y < y1; ++y) {
             for (int x = 0; x < screenwidth; ++x) {
-                const std::uint32_t shown = shot.at(at.left + x * at.scale, at.top + y * at.scale);
+                const std::uint32_t shown = shot.at(at.x(x), at.y(y));
                 for (const int c : colours) {
                     count += shown == rgbof(c);
                 }
@@ -222,6 +255,7 @@ class Window : public ::testing::Test {
         xdotool("key q");
         EXPECT_EQ(ended(), 0);
         launch({"--fullscreen", "--pace", "100", "--clock", "1000"});
+        fill = true;
         screenshot shot;
         ASSERT_TRUE(waitfor(
             [&] {
@@ -230,11 +264,20 @@ class Window : public ::testing::Test {
             },
             3))
             << "not full screen: " << shot.width;
-        const int bottom = countcolours(shot, {15}, screenheight - 20);
+        // The control strip, shown as the pointer came, goes after a few idle
+        // seconds; the first hint stays a while and the note comes under it.
+        EXPECT_TRUE(waitfor(
+            [&] {
+                shot = takescreenshot(window);
+                return countcolours(shot, {overlayframe}, screenheight - stripheight) < 50;
+            },
+            6))
+            << "the strip stays";
+        const int bottom = countcolours(shot, {15}, screenheight - 40);
         xdotool("key s");
         EXPECT_TRUE(waitfor(
             [&] {
-                return countcolours(takescreenshot(window), {15}, screenheight - 20) > bottom + 100;
+                return countcolours(takescreenshot(window), {15}, screenheight - 40) > bottom + 100;
             },
             2))
             << "no note of the save along the bottom";
@@ -292,6 +335,7 @@ class Window : public ::testing::Test {
     pid_t flyby = -1;
     unsigned long window = 0;
     std::time_t before = 0, after = 0;
+    bool fill = false; // the picture fills the window: full screen
 };
 
 } // namespace
@@ -326,11 +370,12 @@ TEST_F(Window, AResizedWindowShowsAWholeScaleCentredOnBlack) {
         ASSERT_EQ(shot.height, c.height);
         const placement at(shot);
         EXPECT_EQ(at.scale, c.scale);
+        const int scale = static_cast<int>(at.scale);
         int border = 0;
         for (int y = 0; y < shot.height; ++y) {
             for (int x = 0; x < shot.width; ++x) {
-                const bool inside = x >= at.left && x < at.left + screenwidth * at.scale &&
-                                    y >= at.top && y < at.top + screenheight * at.scale;
+                const bool inside = x >= at.left && x < at.left + screenwidth * scale &&
+                                    y >= at.top && y < at.top + screenheight * scale;
                 border += !inside && shot.at(x, y) != rgbof(0);
             }
         }
@@ -765,7 +810,11 @@ TEST_F(Window, AnUnknownOptionIsAUsageError) {
         {{"--x"}, "flyby: unknown option --x (see flyby --help)\n"},
         {{"--pace"}, "flyby: --pace needs a value (see flyby --help)\n"},
         {{"--pace", "fast"},
-         "flyby: --pace takes steps a second (1 or more) or max, not 'fast' (see flyby --help)\n"},
+         "flyby: --pace takes steps a second (1 to 1000000000) or max, not 'fast' (see flyby "
+         "--help)\n"},
+        {{"--pace", "1000000001"},
+         "flyby: --pace takes steps a second (1 to 1000000000) or max, not '1000000001' (see "
+         "flyby --help)\n"},
         {{"--scale", "0", "5"},
          "flyby: --scale takes a whole number from 1 to 16, not '0' (see flyby --help)\n"},
         {{"5", "--clock", "soon"},
@@ -793,7 +842,7 @@ TEST(WindowlessRun, HelpAndVersionNeedNoDisplay) {
         {FLYBY_BINARY " --help 5", "Usage: flyby [OPTION...] [N]"},
         {FLYBY_BINARY " --pace max 5 --version", "flyby " FLYBY_VERSION "\n"},
         {FLYBY_BINARY " --version", "flyby " FLYBY_VERSION "\n"},
-        {FLYBY_HEADLESS " --version", "flyby-headless " FLYBY_VERSION "\n"},
+        {FLYBY_HEADLESS " --version", "flyby-headless " FLYBY_VERSION "\nflight step: "},
     };
     for (const auto &c : cases) {
         const std::string out = commandoutput(std::string(c.command) + "; echo status $?");

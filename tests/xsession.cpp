@@ -51,14 +51,14 @@ std::uint32_t channel(std::uint32_t pixel, std::uint32_t mask) {
 
 } // namespace
 
-xserver::xserver() {
+xserver::xserver(const std::string &screen) {
     int fds[2];
     if (pipe(fds) != 0) {
         return;
     }
     const std::string fd = std::to_string(fds[1]);
     const char *args[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen",  "0",
-                          "1600x1200x24", "-nolisten",  "tcp",      "-noreset", nullptr};
+                          screen.c_str(), "-nolisten",  "tcp",      "-noreset", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-// Xvfb on a free display; DISPLAY names it for this process and its children
-// while the server runs.
+// Xvfb on a free display, its screen WIDTHxHEIGHTxDEPTH; DISPLAY names it
+// for this process and its children while the server runs.
 class xserver {
   public:
-    xserver();
+    explicit xserver(const std::string &screen = "1600x1200x24");
     ~xserver();
     xserver(const xserver &) = delete;
     xserver &operator=(const xserver &) = delete;

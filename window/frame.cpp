@@ -7,31 +7,87 @@
 #include <SDL2/SDL_surface.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
+
+// Where an output column (or row) of a filling picture takes its colour
+// from: the raster column it starts in, and the share (of 256) of the next
+// one, when it straddles their edge.
+struct sample {
+    int from, next, share;
+};
 
 struct framestate {
     SDL_Surface *surface; // the window's, as last drawn
     SDL_Surface *shadow;  // 32-bit stand-in when the window's is not 32-bit
     int width, height;    // its size
+    bool fill;            // asked to fill the window as far as its shape allows
     int scale, left, top; // where the raster goes on it
+    // Filling by a factor that is not a whole number: the picture is
+    // outwidth x outheight, each output pixel the raster's colours over its
+    // area, so every raster pixel stays a sharp block and only the pixels on
+    // the edges between two blocks are mixed.
+    bool fractional;
+    int outwidth, outheight;
+    std::vector<sample> columns, rows;
+    int rshift, gshift, bshift;
+    std::uint32_t alpha;
     std::uint32_t colour[16];
     std::uint8_t shown[screenheight][screenwidth]; // the raster as last sent
 };
 
 framestate frame;
 
+std::vector<sample> samples(int out, int in) {
+    std::vector<sample> table(static_cast<std::size_t>(out));
+    const double per = static_cast<double>(in) / out; // raster pixels an output pixel spans
+    for (int i = 0; i < out; ++i) {
+        const double start = i * per, end = (i + 1) * per;
+        const int from = std::min(in - 1, static_cast<int>(std::floor(start)));
+        const double over = end - (from + 1); // the part in the next raster pixel
+        sample &s = table[static_cast<std::size_t>(i)];
+        s.from = from;
+        s.next = std::min(in - 1, from + 1);
+        s.share = over > 0 ? static_cast<int>(std::lround(over / per * 256)) : 0;
+    }
+    return table;
+}
+
+int lowbit(std::uint32_t mask) {
+    int shift = 0;
+    while (mask && !((mask >> shift) & 1)) {
+        ++shift;
+    }
+    return shift;
+}
+
 // Sets the layout for a new window surface; false when there is none to draw.
-bool layout(SDL_Surface *surface) {
+bool layout(SDL_Surface *surface, bool fill) {
     frame.surface = surface;
     frame.width = surface->w;
     frame.height = surface->h;
+    frame.fill = fill;
     frame.scale = std::max(1, std::min(frame.width / screenwidth, frame.height / screenheight));
-    frame.left = std::max(0, (frame.width - screenwidth * frame.scale) / 2);
-    frame.top = std::max(0, (frame.height - screenheight * frame.scale) / 2);
+    const double fits = std::min(static_cast<double>(frame.width) / screenwidth,
+                                 static_cast<double>(frame.height) / screenheight);
+    frame.fractional = fill && fits > 1 && fits != frame.scale;
+    if (frame.fractional) {
+        frame.outwidth = std::min(frame.width, static_cast<int>(std::lround(screenwidth * fits)));
+        frame.outheight =
+            std::min(frame.height, static_cast<int>(std::lround(screenheight * fits)));
+        frame.columns = samples(frame.outwidth, screenwidth);
+        frame.rows = samples(frame.outheight, screenheight);
+    } else {
+        frame.outwidth = screenwidth * frame.scale;
+        frame.outheight = screenheight * frame.scale;
+    }
+    frame.left = std::max(0, (frame.width - frame.outwidth) / 2);
+    frame.top = std::max(0, (frame.height - frame.outheight) / 2);
     if (frame.shadow) {
         SDL_FreeSurface(frame.shadow);
         frame.shadow = nullptr;
@@ -47,7 +103,71 @@ bool layout(SDL_Surface *surface) {
     for (int i = 0; i < 16; ++i) {
         frame.colour[i] = SDL_MapRGB(format, vgapalette[i].r, vgapalette[i].g, vgapalette[i].b);
     }
+    frame.rshift = lowbit(format->Rmask);
+    frame.gshift = lowbit(format->Gmask);
+    frame.bshift = lowbit(format->Bmask);
+    frame.alpha = format->Amask;
     return true;
+}
+
+// The output pixels [from, to) whose area reaches into raster pixels
+// [first, last) of a filling picture's columns (or rows).
+void outputspan(const std::vector<sample> &table, int in, int first, int last, int &from, int &to) {
+    const int count = static_cast<int>(table.size());
+    // Near where the span starts, from the factor; then exactly.
+    from = std::clamp(first * count / in - 2, 0, count);
+    while (from > 0 && table[static_cast<std::size_t>(from - 1)].next >= first) {
+        --from;
+    }
+    while (from < count && table[static_cast<std::size_t>(from)].next < first) {
+        ++from;
+    }
+    to = from;
+    while (to < count && table[static_cast<std::size_t>(to)].from < last) {
+        ++to;
+    }
+}
+
+std::uint32_t mix(const rasterpixels &pixel, const sample &column, const sample &row) {
+    if (column.share == 0 && row.share == 0) {
+        return frame.colour[pixel[row.from][column.from]];
+    }
+    const int weights[4] = {(256 - column.share) * (256 - row.share),
+                            column.share * (256 - row.share), (256 - column.share) * row.share,
+                            column.share * row.share};
+    const std::uint8_t index[4] = {pixel[row.from][column.from], pixel[row.from][column.next],
+                                   pixel[row.next][column.from], pixel[row.next][column.next]};
+    int r = 0, g = 0, b = 0;
+    for (int i = 0; i < 4; ++i) {
+        const rgb &c = vgapalette[index[i]];
+        r += c.r * weights[i];
+        g += c.g * weights[i];
+        b += c.b * weights[i];
+    }
+    constexpr int half = 1 << 15;
+    return std::uint32_t((r + half) >> 16) << frame.rshift |
+           std::uint32_t((g + half) >> 16) << frame.gshift |
+           std::uint32_t((b + half) >> 16) << frame.bshift | frame.alpha;
+}
+
+// drawarea for a filling picture: every output pixel over the area, from
+// the picture as it is now.
+void drawmixed(SDL_Surface *target, const rasterpixels &pixel, int x0, int x1, int y0, int y1) {
+    int left = 0, right = 0, top = 0, bottom = 0;
+    outputspan(frame.columns, screenwidth, x0, x1, left, right);
+    outputspan(frame.rows, screenheight, y0, y1, top, bottom);
+    auto *base = static_cast<std::uint8_t *>(target->pixels);
+    const std::ptrdiff_t pitch = target->pitch;
+    for (int y = top; y < bottom; ++y) {
+        auto *out = reinterpret_cast<std::uint32_t *>(base + (frame.top + y) * pitch) + frame.left;
+        const sample &row = frame.rows[static_cast<std::size_t>(y)];
+        for (int x = left; x < right; ++x) {
+            out[x] = mix(pixel, frame.columns[static_cast<std::size_t>(x)], row);
+        }
+    }
+    for (int y = y0; y < y1; ++y) {
+        std::memcpy(&frame.shown[y][x0], &pixel[y][x0], static_cast<std::size_t>(x1 - x0));
+    }
 }
 
 // The raster is compared and sent in tiles, so a frame sends little more
@@ -71,6 +191,10 @@ bool tilechanged(const rasterpixels &pixel, int column, int row) {
 // parts that fall off a window smaller than the raster are left out.
 void drawarea(SDL_Surface *target, const rasterpixels &pixel, int x0, int x1, int y0, int y1,
               bool all) {
+    if (frame.fractional) {
+        drawmixed(target, pixel, x0, x1, y0, y1);
+        return;
+    }
     const int s = frame.scale;
     x1 = std::min(x1, (frame.width - frame.left) / s);
     y1 = std::min(y1, (frame.height - frame.top) / s);
@@ -99,6 +223,13 @@ void drawarea(SDL_Surface *target, const rasterpixels &pixel, int x0, int x1, in
 // can be smaller than the raster, and the window system refuses an area
 // that reaches past its edge. False when nothing of it is inside.
 bool windowrect(int x0, int x1, int y0, int y1, SDL_Rect &area) {
+    if (frame.fractional) {
+        int left = 0, right = 0, top = 0, bottom = 0;
+        outputspan(frame.columns, screenwidth, x0, x1, left, right);
+        outputspan(frame.rows, screenheight, y0, y1, top, bottom);
+        area = {frame.left + left, frame.top + top, right - left, bottom - top};
+        return area.w > 0 && area.h > 0;
+    }
     const int s = frame.scale;
     const int left = frame.left + x0 * s, top = frame.top + y0 * s;
     const int right = std::min(frame.width, frame.left + x1 * s);
@@ -109,13 +240,14 @@ bool windowrect(int x0, int x1, int y0, int y1, SDL_Rect &area) {
 
 } // namespace
 
-bool showframe(SDL_Window *window, const rasterpixels &picture, bool whole) {
+bool showframe(SDL_Window *window, const rasterpixels &picture, bool whole, bool fill) {
     SDL_Surface *surface = SDL_GetWindowSurface(window);
     if (!surface) {
         return false;
     }
-    if (surface != frame.surface || surface->w != frame.width || surface->h != frame.height) {
-        if (!layout(surface)) {
+    if (surface != frame.surface || surface->w != frame.width || surface->h != frame.height ||
+        fill != frame.fill) {
+        if (!layout(surface, fill)) {
             return false;
         }
         whole = true;
@@ -164,6 +296,24 @@ bool showframe(SDL_Window *window, const rasterpixels &picture, bool whole) {
     }
     presentareas(areas, count);
     return true;
+}
+
+bool rasterpoint(int windowx, int windowy, int &x, int &y) {
+    if (!frame.surface) {
+        return false;
+    }
+    const int outx = windowx - frame.left, outy = windowy - frame.top;
+    if (outx < 0 || outy < 0 || outx >= frame.outwidth || outy >= frame.outheight) {
+        return false;
+    }
+    if (frame.fractional) {
+        x = frame.columns[static_cast<std::size_t>(outx)].from;
+        y = frame.rows[static_cast<std::size_t>(outy)].from;
+    } else {
+        x = outx / frame.scale;
+        y = outy / frame.scale;
+    }
+    return x < screenwidth && y < screenheight;
 }
 
 void endframes() {

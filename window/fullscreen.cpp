@@ -71,3 +71,7 @@ void togglefullscreen(SDL_Window *window) {
     SDL_SetWindowSize(window, bounds.w, bounds.h);
     SDL_RaiseWindow(window);
 }
+
+bool isfullscreen(SDL_Window *window) {
+    return state.byhand || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+}

@@ -6,3 +6,6 @@
 #include <SDL2/SDL_video.h>
 
 void togglefullscreen(SDL_Window *window);
+
+// True while the window is over the whole display, either way.
+bool isfullscreen(SDL_Window *window);

@@ -4,7 +4,19 @@
 
 #include "script/option.h"
 
-enum class flybyopt { pace, fullscreen, scale, clock, record, replay, trace, help, version };
+enum class flybyopt {
+    pace,
+    fullscreen,
+    wholescale,
+    scale,
+    clock,
+    record,
+    replay,
+    trace,
+    gallery,
+    help,
+    version
+};
 
 // An option whose value is a FILE "needs a file" when it is missing, any
 // other "needs a value".
@@ -18,6 +30,12 @@ steps a second (default 10000), or with
 .B max
 as fast as the machine goes.)"},
     {flybyopt::fullscreen, "--fullscreen", "", "", "start full screen", "starts full screen."},
+    {flybyopt::wholescale, "--whole-scale", "", "",
+     "in full screen too, scale by whole factors only (smaller,\n"
+     "centred on black) instead of filling the screen",
+     R"(scales the picture in full screen by the largest whole factor that fits, centred
+on black, as in a window, instead of filling the screen's height (or width) with
+its shape kept.)"},
     {flybyopt::scale, "--scale", "", "N",
      "start with the picture N times its size (default 2 where\n"
      "the desktop has room, else 1)",
@@ -34,16 +52,19 @@ in seconds instead of the time now, so that a flight can be flown again.)"},
      "record the run (keys, typed lines, loaded files) as a replay",
      R"(records the run as a replay file: the seeding second, the arguments, every key
 read with the flight steps before it, every typed line and the bytes of every
-loaded file. It is an output as the trace is: opened before the window opens,
-so that a name that cannot be written fails at once with one line, such as
+loaded file. It is made at its own name before the window opens, so that a
+name that cannot be written fails at once with one line, such as
 .B "flyby: DIR: Is a directory"
-or
-.B "flyby: FILE: Permission denied"
-for a file you could not write (status 1); written to a temporary name beside
-it as the run goes, and renamed over the name only once every output of the
-run is finished. A replaced file keeps its permissions; a symbolic link is
-written through and stays, and a device or a FIFO at the name is written in
-place.)"},
+(status 1), and it never replaces a file: a name that holds one is refused as
+.BR "flyby: FILE: already exists (a recording never replaces a file)\&" .
+A symbolic link is followed (a dangling one to the file it names) and stays;
+a device or a pipe at the name is written in place, and a FIFO that no
+process reads is refused rather than waited on. Each record is flushed as it
+is made and the file synced about once a second, so a run killed in any way
+(SIGKILL, a crash, the machine losing power) leaves the recording at its own
+name up to its last whole record, where no later run removes it;
+.B \-\-replay
+plays it to there and says that it was cut.)"},
     {flybyopt::replay, "--replay", "", "FILE",
      "replay a recorded run, then go on with the keyboard; takes\n"
      "no N and no --clock",
@@ -72,12 +93,38 @@ at once.)"},
      "write every display call, one a line, as flyby-headless does",
      R"(writes every display call, one a line, as
 .B flyby-headless \-\-trace
-does: written to a temporary name and renamed at the end, as the recording
-is.
-The replay and an output, or the record and the trace file, naming one file
-(under any spelling) is a usage error, such as
+does: written to a temporary name beside the file the name leads to and
+renamed over it at the end, once every output is finished.
+The replay and an output, or the record and the trace file, leading to one
+file is a usage error, such as
 .B "flyby: \-\-replay and \-\-trace name the same file"
-(status 2).)"},
+(status 2, nothing written), whatever the spelling: every name is followed as
+the system will follow it, through links (dangling ones too), chains of
+them, relative ones,
+.I /proc/self/fd/N
+and hard links.)"},
+    {flybyopt::gallery, "--gallery", "", "[NAME]",
+     "play the gallery's first entry (or NAME) as a replay, then\n"
+     "go on with the keyboard; the strip's Next plays the next",
+     R"(plays the gallery's first entry, or the entry called
+.IR NAME ,
+as
+.B \-\-replay
+plays a recording: at its recorded pace, with its name and caption over the
+picture, then live with the keyboard. The control strip's
+.B Next
+button, or a click on the help card's Next line, plays the next entry (after the
+last, the first). It takes no
+.IR N ,
+.BR \-\-clock ,
+.BR \-\-replay ,
+.B \-\-record
+or
+.BR \-\-trace ;
+a name the gallery does not hold is a usage error (status 2) naming the
+closest ones, and no gallery found says where it looked (status 1).
+.B "flyby-headless \-\-gallery"
+lists the entries.)"},
     {flybyopt::help, "--help", "-h", "", "show this help and exit",
      "prints a usage summary and exits, wherever it stands among the options."},
     {flybyopt::version, "--version", "", "", "show the version and exit",
@@ -94,9 +141,14 @@ inline constexpr char flybyhelphead[] =
     "file name and loads it. Every other key (arrows, Escape, F-keys and the rest)\n"
     "ends the run, with a line naming it and the seed (Escape quietly).\n"
     "The mouse wheel steps the pace through unpaced, 100000, 10000, 3000, 1000, 300\n"
-    "and 100 steps a second (slower to steer); Alt+Enter toggles full screen.\n"
+    "and 100 steps a second (slower to steer); Alt+Enter toggles full screen, which\n"
+    "the picture fills with its shape kept (--whole-scale: by whole factors only).\n"
     "Pause or the middle button pauses until the next key, which is not read;\n"
     "Scroll Lock turns the probe marker off and on; the right button shows help.\n"
+    "Moving the pointer shows a strip of buttons for the same: Save PNG, Pause,\n"
+    "Pace - and +, Marker, Help and Full screen.\n"
+    "A gamepad plays too: the d-pad or the left stick kicks the probe, A is 5 (stop),\n"
+    "B is space (relaunch), X is Enter, Start pauses and the shoulders set the pace.\n"
     "\n"
     "Print Screen writes the picture to flyby-YYYYMMDD-HHMMSS.png and is not a key.\n"
     "\n";

@@ -9,6 +9,7 @@
 #include "window/fullscreen.h"
 #include "window/helpcard.h"
 #include "window/keymap.h"
+#include "window/padmap.h"
 #include "window/presenter.h"
 #include "window/printscreen.h"
 
@@ -39,6 +40,24 @@ constexpr double statustime = 4;
 constexpr const char *keyhint =
     "keypad steers, 5 stops, space relaunches, S saves, L loads, other keys quit";
 
+// How long the first hint stays over the picture, from the window showing
+// (or the keyboard going live after a replay).
+constexpr double hinttime = 8;
+
+// How long the control strip stays once the pointer stops moving.
+constexpr double stripidle = 3;
+
+// The strip's buttons, each what a key or control of the window does.
+// The last, the gallery's next entry, shows only while the gallery plays.
+enum class stripaction { picture, pause, slower, faster, marker, help, fullscreen, next };
+constexpr stripaction stripactions[] = {
+    stripaction::picture, stripaction::pause, stripaction::slower,     stripaction::faster,
+    stripaction::marker,  stripaction::help,  stripaction::fullscreen, stripaction::next};
+constexpr int stripsize = sizeof stripactions / sizeof stripactions[0];
+
+// The help card's line that plays the gallery's next entry when clicked.
+constexpr const char *nextline = " >> Next entry: click here, or the strip's Next button";
+
 struct windowstate {
     SDL_Window *window;
     windowoptions options;
@@ -56,9 +75,19 @@ struct windowstate {
     char names[keybuffersize][32];
     std::uint8_t namedcodes[keybuffersize];
     char heldname[32]; // the key the typematic repeats
+    padstate pad;      // the game controllers, one keyboard of their own
+    double padrepeat;  // when the control held on one repeats next
     // The marker (off with Scroll Lock), the help card (the right button), a
     // pause (the Pause key, the middle button) and the notes over the picture.
     overlaystate overlay;
+    double hintuntil;       // the first hint shows until then
+    bool hintgiven;         // it has been set going
+    double stripuntil;      // the control strip shows until then
+    int pointerx, pointery; // the pointer over the raster, or -1
+    bool cursorhidden;      // in full screen with the strip away
+    long long titlepace;    // the replay's pace the title names, or -1
+    bool next;              // the run was ended for the gallery's next entry
+    bool shownbefore;       // a run before this one showed the window
 };
 
 windowstate win;
@@ -72,8 +101,17 @@ double seconds() {
 // the keys, then the seed that flies the field again. Plain ASCII: a title outside it reaches some
 // window managers only when the program runs in a UTF-8 locale.
 void settitle() {
-    char pace[32];
-    if (win.pace.pace > 0) {
+    char pace[48];
+    long long played = 0;
+    const bool replaying = win.options.playedpace && win.options.playedpace(played);
+    win.titlepace = replaying ? played : -1;
+    if (replaying) {
+        if (played > 0) {
+            std::snprintf(pace, sizeof pace, "recorded pace %lld steps/s", played);
+        } else {
+            std::snprintf(pace, sizeof pace, "recorded pace, unpaced");
+        }
+    } else if (win.pace.pace > 0) {
         std::snprintf(pace, sizeof pace, "%lld steps/s", win.pace.pace);
     } else {
         std::snprintf(pace, sizeof pace, "unpaced");
@@ -117,8 +155,73 @@ void expirestatus(double now) {
 
 std::vector<std::string> card() {
     char dir[4096];
-    return helpcard({win.pace.pace, win.options.seed, win.options.again, win.options.planets,
-                     getcwd(dir, sizeof dir) ? dir : "the current directory"});
+    std::vector<std::string> lines =
+        helpcard({win.pace.pace, win.options.seed, win.options.again, win.options.planets,
+                  getcwd(dir, sizeof dir) ? dir : "the current directory"});
+    if (win.options.gallery) {
+        lines.push_back(" Gallery         " + win.options.entry.substr(0, 76 - 17));
+        lines.push_back(nextline);
+    }
+    return lines;
+}
+
+// The first hint: how to steer, where help is, and that any other key ends
+// the run (a launcher shows no terminal, where the key would be named).
+std::string hintline() {
+    constexpr const char *full =
+        "Keypad steers, 5 stops, space relaunches, right click: help, other keys quit";
+    constexpr const char *brief = "Keypad steers, right click: help, any other key quits";
+    if (win.options.countnote.empty()) {
+        return full;
+    }
+    return win.options.countnote + ". " + brief;
+}
+
+const char *striplabel(stripaction a) {
+    switch (a) {
+    case stripaction::picture:
+        return "Save PNG";
+    case stripaction::pause:
+        return win.overlay.paused ? "Go on" : "Pause";
+    case stripaction::slower:
+        return "Pace -";
+    case stripaction::faster:
+        return "Pace +";
+    case stripaction::marker:
+        return "Marker";
+    case stripaction::help:
+        return "Help";
+    case stripaction::fullscreen:
+        return isfullscreen(win.window) ? "Window" : "Full screen";
+    case stripaction::next:
+        return "Next";
+    }
+    return "";
+}
+
+// The strip as it shows now, into buttons; how many (0 while it is away).
+int strip(double now, stripbutton buttons[stripbuttonsmax]) {
+    if (now >= win.stripuntil) {
+        return 0;
+    }
+    const int count = win.options.gallery ? stripsize : stripsize - 1;
+    for (int i = 0; i < count; ++i) {
+        buttons[i] = {striplabel(stripactions[i]), false};
+    }
+    const int over = stripat(buttons, count, win.pointerx, win.pointery);
+    if (over >= 0) {
+        buttons[over].lit = true;
+    }
+    return count;
+}
+
+// In full screen the pointer goes with the strip; in a window it stays.
+void showcursor(bool shown) {
+    if (shown == !win.cursorhidden || connectionlost()) {
+        return;
+    }
+    win.cursorhidden = !shown;
+    guarded([shown] { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); });
 }
 
 // The picture as the window shows it: the raster with the overlay drawn on
@@ -126,6 +229,18 @@ std::vector<std::string> card() {
 const rasterpixels &presented(double now) {
     char progress[128];
     const bool replaying = win.options.progress && win.options.progress(progress, sizeof progress);
+    long long played = -1;
+    if (win.options.playedpace && !win.options.playedpace(played)) {
+        played = -1;
+    }
+    if (played != win.titlepace) { // a stretch recorded at another pace
+        settitle();
+    }
+    if (!replaying && !win.hintgiven) {
+        win.hintgiven = true;
+        win.hintuntil = now + hinttime;
+    }
+    const std::string hint = now < win.hintuntil ? hintline() : std::string();
     std::vector<std::string> lines;
     std::vector<const char *> text;
     if (win.overlay.help) {
@@ -134,8 +249,17 @@ const rasterpixels &presented(double now) {
             text.push_back(line.c_str());
         }
     }
-    return overlaid(win.overlay, now, replaying ? progress : nullptr, text.data(),
-                    static_cast<int>(text.size()));
+    stripbutton buttons[stripbuttonsmax];
+    overlayextras extras{};
+    const std::string entry = "gallery: " + win.options.entry;
+    extras.lines[0] = replaying && !win.options.entry.empty() ? entry.c_str() : nullptr;
+    extras.lines[1] = replaying ? progress : hint.empty() ? nullptr : hint.c_str();
+    extras.card = text.data();
+    extras.cardlines = static_cast<int>(text.size());
+    extras.strip = buttons;
+    extras.stripcount = strip(now, buttons);
+    showcursor(extras.stripcount > 0 || !isfullscreen(win.window));
+    return overlaid(win.overlay, now, extras);
 }
 
 // A frame is due. While the last one is still being sent, the flight goes
@@ -157,7 +281,10 @@ void frame(bool whole, double now, bool wait = false) {
     whole |= win.pendingwhole;
     win.pendingwhole = false;
     ++win.counts.frames;
-    guarded([&] { win.counts.updates += showframe(win.window, presented(now), whole); });
+    guarded([&] {
+        const bool fill = isfullscreen(win.window) && !win.options.wholescale;
+        win.counts.updates += showframe(win.window, presented(now), whole, fill);
+    });
     // On a fixed beat, so late looks do not slow the frame rate down; after
     // a stall the beat starts again from now.
     win.nextframe += 1 / framerate;
@@ -174,6 +301,166 @@ void pushcodes(const std::uint8_t *codes, int count, const char *name) {
         }
         pushkey(codes[i]);
     }
+}
+
+// The controls that are no keys to the run, one procedure each, whichever
+// key, button or strip button asks for them.
+void steppace(bool slower) {
+    if (!changepace(win.pace, slower, seconds())) {
+        return;
+    }
+    if (win.options.pacechanged) {
+        win.options.pacechanged();
+    }
+    settitle();
+    char note[64];
+    pacenote(win.pace, note, sizeof note);
+    overlaynote(note);
+}
+
+// As a DOS PC's keyboard handler paused: until the next key, which it
+// then kept from the program.
+void togglepause() {
+    win.overlay.paused = !win.overlay.paused;
+    statusnote(win.overlay.paused ? pausednote : "going on");
+}
+
+void togglemarker() {
+    win.overlay.nomarker = !win.overlay.nomarker;
+    statusnote(win.overlay.nomarker ? "probe marker off (Scroll Lock)"
+                                    : "probe marker on (Scroll Lock)");
+}
+
+void savepicture() {
+    char note[sizeof win.status];
+    printscreen(note, sizeof note);
+    statusnote(note);
+}
+
+// A strip button pressed: true when the whole window must be drawn again.
+bool press(stripaction action) {
+    switch (action) {
+    case stripaction::picture:
+        savepicture();
+        return false;
+    case stripaction::pause:
+        togglepause();
+        return false;
+    case stripaction::slower:
+    case stripaction::faster:
+        steppace(action == stripaction::slower);
+        return false;
+    case stripaction::marker:
+        togglemarker();
+        return false;
+    case stripaction::help:
+        win.overlay.help = !win.overlay.help;
+        return false;
+    case stripaction::fullscreen:
+        togglefullscreen(win.window);
+        return true;
+    case stripaction::next:
+        win.next = true;
+        closerun();
+        return false;
+    }
+    return false;
+}
+
+// The help card's line at the pointer, or -1 (none, or no card).
+int cardlineunder() {
+    if (!win.overlay.help) {
+        return -1;
+    }
+    const std::vector<std::string> lines = card();
+    std::vector<const char *> text;
+    text.reserve(lines.size());
+    for (const std::string &line : lines) {
+        text.push_back(line.c_str());
+    }
+    return cardlineat(text.data(), static_cast<int>(text.size()), win.pointerx, win.pointery);
+}
+
+// The pointer moved or pressed a button at a window point: the strip
+// shows, and follows it.
+void pointerat(int x, int y) {
+    if (!rasterpoint(x, y, win.pointerx, win.pointery)) {
+        win.pointerx = win.pointery = -1;
+    }
+    win.stripuntil = seconds() + stripidle;
+}
+
+// The strip's button under the pointer, or -1.
+int buttonunder() {
+    if (seconds() >= win.stripuntil) {
+        return -1;
+    }
+    stripbutton buttons[stripbuttonsmax];
+    return stripat(buttons, strip(seconds(), buttons), win.pointerx, win.pointery);
+}
+
+// Codes read from a key or a control: a pause ends with them instead, and
+// they are not read; false then.
+bool deliver(const std::uint8_t *codes, int count, const char *name) {
+    if (count > 0 && win.overlay.paused) {
+        win.overlay.paused = false; // the key that ends a pause is not read, nor repeated
+        win.keyboard.heldcount = 0;
+        win.pad.held = 0;
+        statusnote("going on");
+        return false;
+    }
+    if (count > 0) {
+        std::snprintf(win.heldname, sizeof win.heldname, "%s", name);
+        pushcodes(codes, count, win.heldname);
+    }
+    return count > 0;
+}
+
+// Game controllers, as they come and go, and what they do; true when the
+// event was one of theirs.
+bool gamepad(const SDL_Event &event) {
+    switch (event.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+        SDL_GameControllerOpen(event.cdevice.which);
+        return true;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (SDL_GameController *pad = SDL_GameControllerFromInstanceID(event.cdevice.which)) {
+            SDL_GameControllerClose(pad);
+        }
+        padevent(win.pad, event);
+        return true;
+    case SDL_CONTROLLERAXISMOTION:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        break;
+    default:
+        return false;
+    }
+    const padaction action = padevent(win.pad, event);
+    switch (action.what) {
+    case padcontrol::code: {
+        const bool dpad = event.type == SDL_CONTROLLERBUTTONDOWN &&
+                          event.cbutton.button >= SDL_CONTROLLER_BUTTON_DPAD_UP &&
+                          event.cbutton.button <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+        const char *name = event.type == SDL_CONTROLLERAXISMOTION ? "gamepad stick"
+                           : dpad                                 ? "gamepad d-pad"
+                                  : padbuttonname(event.cbutton.button);
+        if (deliver(&action.code, 1, name)) {
+            win.padrepeat = seconds() + typematicdelay;
+        }
+        break;
+    }
+    case padcontrol::pause:
+        togglepause();
+        break;
+    case padcontrol::slower:
+    case padcontrol::faster:
+        steppace(action.what == padcontrol::slower);
+        break;
+    case padcontrol::none:
+        break;
+    }
+    return true;
 }
 
 // Handles one event; true when the whole window must be drawn again.
@@ -199,53 +486,63 @@ bool handle(const SDL_Event &event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             return true;
+        case SDL_WINDOWEVENT_LEAVE: // the strip goes with the pointer
+            win.stripuntil = 0;
+            return false;
         default:
             return false;
         }
     case SDL_MOUSEWHEEL: {
         const int away =
             event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
-        if (away != 0 && changepace(win.pace, away < 0, seconds())) {
-            if (win.options.pacechanged) {
-                win.options.pacechanged();
+        if (away != 0) {
+            steppace(away < 0);
+        }
+        return false;
+    }
+    case SDL_MOUSEMOTION:
+        pointerat(event.motion.x, event.motion.y);
+        return false;
+    case SDL_MOUSEBUTTONDOWN: {
+        const int over = buttonunder();
+        pointerat(event.button.x, event.button.y);
+        if (event.button.button == SDL_BUTTON_LEFT && over >= 0) {
+            return press(stripactions[over]);
+        }
+        if (event.button.button == SDL_BUTTON_LEFT && win.options.gallery) {
+            const int line = cardlineunder();
+            if (line >= 0 && card()[static_cast<std::size_t>(line)] == nextline) {
+                return press(stripaction::next);
             }
-            settitle();
-            char note[64];
-            pacenote(win.pace, note, sizeof note);
-            overlaynote(note);
+        }
+        if (event.button.button == SDL_BUTTON_RIGHT) {
+            win.overlay.help = !win.overlay.help;
+        } else if (event.button.button == SDL_BUTTON_MIDDLE) {
+            togglepause();
         }
         return false;
     }
     default:
         break;
     }
-    if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_RIGHT) {
-        win.overlay.help = !win.overlay.help;
+    if (gamepad(event)) {
         return false;
     }
-    // As a DOS PC's keyboard handler paused: until the next key, which it
-    // then kept from the program.
-    if ((event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_MIDDLE) ||
-        (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_PAUSE)) {
-        if (event.type == SDL_MOUSEBUTTONDOWN || !event.key.repeat) {
-            win.overlay.paused = !win.overlay.paused;
-            statusnote(win.overlay.paused ? pausednote : "going on");
+    if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_PAUSE) {
+        if (!event.key.repeat) {
+            togglepause();
         }
         return false;
     }
     if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_SCROLLLOCK) {
         if (!event.key.repeat) {
-            win.overlay.nomarker = !win.overlay.nomarker;
-            statusnote(win.overlay.nomarker ? "probe marker off (Scroll Lock)"
-                                            : "probe marker on (Scroll Lock)");
+            togglemarker();
         }
         return false; // no key code, as on DOS
     }
     if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_PRINTSCREEN) {
         if (!event.key.repeat) {
-            char note[sizeof win.status];
-            printscreen(note, sizeof note);
-            statusnote(note);
+            savepicture();
         }
         return false; // no key code, as on DOS
     }
@@ -256,13 +553,8 @@ bool handle(const SDL_Event &event) {
     const SDL_Scancode held = win.keyboard.held;
     std::uint8_t codes[maxeventcodes];
     const int count = doskeys(win.keyboard, event, codes);
-    if (count > 0 && win.overlay.paused) {
-        win.overlay.paused = false; // the key that ends a pause is not read, nor repeated
-        win.keyboard.heldcount = 0;
-        statusnote("going on");
-    } else if (count > 0) {
-        std::snprintf(win.heldname, sizeof win.heldname, "%s", keyname(event).c_str());
-        pushcodes(codes, count, win.heldname);
+    if (deliver(codes, count, keyname(event).c_str())) {
+        win.pad.held = 0; // the key pressed last repeats, as on a keyboard
     }
     if (win.keyboard.held != held || (event.type == SDL_KEYDOWN && !event.key.repeat)) {
         win.nextrepeat = seconds() + typematicdelay;
@@ -270,26 +562,37 @@ bool handle(const SDL_Event &event) {
     return false;
 }
 
-// Repeats the held key when its time has come.
+// The next repeat's time after one at now that was due at due.
+double repeatafter(double due, double now) {
+    due += 1 / typematicrate;
+    return due <= now ? now + 1 / typematicrate : due;
+}
+
+// Repeats the held key, or the control held on a gamepad, when its time
+// has come.
 void typematic(double now) {
-    if (win.keyboard.heldcount == 0 || now < win.nextrepeat) {
-        return;
+    if (win.keyboard.heldcount > 0 && now >= win.nextrepeat) {
+        std::uint8_t codes[maxeventcodes];
+        pushcodes(codes, repeatcodes(win.keyboard, codes), win.heldname);
+        win.nextrepeat = repeatafter(win.nextrepeat, now);
     }
-    std::uint8_t codes[maxeventcodes];
-    pushcodes(codes, repeatcodes(win.keyboard, codes), win.heldname);
-    win.nextrepeat += 1 / typematicrate;
-    if (win.nextrepeat <= now) {
-        win.nextrepeat = now + 1 / typematicrate;
+    if (win.pad.held && now >= win.padrepeat) {
+        pushcodes(&win.pad.held, 1, win.heldname);
+        win.padrepeat = repeatafter(win.padrepeat, now);
     }
 }
 
 // How long a wait for a key may sleep: until the held key repeats, or a
 // short slice, so a signal is noticed soon.
 int waittime(double now) {
-    if (win.keyboard.heldcount == 0) {
-        return waitslice;
+    double next = now + waitslice / 1000.0;
+    if (win.keyboard.heldcount > 0) {
+        next = std::min(next, win.nextrepeat);
     }
-    const double left = (win.nextrepeat - now) * 1000;
+    if (win.pad.held) {
+        next = std::min(next, win.padrepeat);
+    }
+    const double left = (next - now) * 1000;
     return left <= 0 ? 0 : std::min(waitslice, static_cast<int>(left) + 1);
 }
 
@@ -328,9 +631,10 @@ void openshown() {
     const double now = seconds();
     win.pace = startpace(now, win.options.pace);
     settitle();
-    if (win.options.fullscreen && !connectionlost()) {
+    if (win.options.fullscreen && !win.shownbefore && !connectionlost()) {
         guarded([] { togglefullscreen(win.window); });
     }
+    win.shownbefore = true;
     drain();
     frame(true, now, true);
 }
@@ -396,6 +700,9 @@ void waitkey(bool /*inlinput*/) {
 void closewindow() {
     stoppresenter();
     endframes();
+    if (windownext()) {
+        return; // the next entry takes it over
+    }
     // After a fault the window may be gone and the connection with it; the
     // server frees what was left when the process ends. Closing would meet
     // the fault again, where Xlib's own handler ends the process.
@@ -451,6 +758,17 @@ int startscale() {
 bool openwindow(const windowoptions &options, std::string &error) {
     win.options = options;
     win.pace = startpace(0, options.pace); // for the title
+    if (win.window) {                      // left open by the run before
+        win.next = false;
+        win.status[0] = '\0';
+        win.hintgiven = false;
+        win.hintuntil = 0;
+        win.overlay.help = win.overlay.paused = false;
+        win.keyboard = keyboardstate{};
+        win.pad.held = 0;
+        settitle();
+        return true;
+    }
     // SDL falls back on drivers that show nothing (offscreen, dummy) when no
     // display answers; a run against nothing must not pass for a window.
     // Wayland is tried only in a Wayland session: elsewhere its library
@@ -476,6 +794,10 @@ bool openwindow(const windowoptions &options, std::string &error) {
         }
         return false;
     }
+    // Game controllers are welcome, not needed: where they cannot be
+    // watched the keyboard plays alone. Each one there now, and each one
+    // plugged in later, comes as an added device.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     const int scale = startscale();
     win.window = SDL_CreateWindow("flyby", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   screenwidth * scale, screenheight * scale,
@@ -486,6 +808,7 @@ bool openwindow(const windowoptions &options, std::string &error) {
         return false;
     }
     SDL_SetWindowMinimumSize(win.window, screenwidth, screenheight);
+    win.pointerx = win.pointery = -1;
     watchfaults(win.window);
     seticon();
     settitle();
@@ -494,6 +817,10 @@ bool openwindow(const windowoptions &options, std::string &error) {
 
 const screendriver *windowdriver() {
     return &driver;
+}
+
+bool windownext() {
+    return win.next && !closeasked() && !windowfault();
 }
 
 bool windowheld(std::string &error) {
