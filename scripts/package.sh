@@ -60,7 +60,8 @@ clean_root_test() {
         echo "clean root $(basename "$deb"): $*" >&2
         status=1
     }
-    [ "$("${run[@]}" "$games/flyby-headless" --version)" = "flyby-headless $version" ] ||
+    # The first line: the second names the flight step this processor is given.
+    [ "$("${run[@]}" "$games/flyby-headless" --version | head -1)" = "flyby-headless $version" ] ||
         rootfail "flyby-headless --version is not $version"
     "${run[@]}" "$games/flyby-headless" --png "$root/package.png" "${package_flight[@]}" &&
         "$reference" --png "$root/reference.png" "${package_flight[@]}" &&

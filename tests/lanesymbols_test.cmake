@@ -17,7 +17,12 @@ foreach(object IN LISTS objects)
     # Global and weak symbols: T, D, R, B, W, V, u (local ones are lower case).
     if(line MATCHES "^[0-9a-f]* [TDRBWVu] (.*)$")
       set(name "${CMAKE_MATCH_1}")
-      # A template instance is shown after its return type.
+      # A template instance is shown after its return type. Type information
+      # (which clang's sanitizers emit for function types) is data, the same
+      # whatever the instructions.
+      if(name MATCHES "^typeinfo ")
+        continue()
+      endif()
       if(NOT name MATCHES "^([a-z0-9_]+ )?lane[a-z0-9]*::" AND NOT name MATCHES "^[a-z0-9]*step$")
         list(APPEND failed "${object}: ${name}")
       endif()
