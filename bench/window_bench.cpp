@@ -3,6 +3,8 @@
 // server (XTEST, at moments of its own) to the run loop's read. Needs a
 // display; under Xvfb:
 //   xvfb-run -a -s '-screen 0 1600x1200x24' build/bench/flyby_window_bench
+// and, after those, full screen filling the display against full screen by
+// whole factors (a 1280x800 display fills at 5/3).
 #include "bench/bareflight.h"
 #include "screen/driver.h"
 #include "sim/runloop.h"
@@ -161,10 +163,13 @@ struct windowrun {
     std::vector<double> delays;
 };
 
-bool flywindow(int planets, windowrun &total) {
+// full: full screen, filling it unless whole says by whole factors only.
+bool flywindow(int planets, windowrun &total, bool full = false, bool whole = false) {
     std::string error;
     windowoptions unpaced;
     unpaced.pace = 0;
+    unpaced.fullscreen = full;
+    unpaced.wholescale = whole;
     if (!openwindow(unpaced, error)) {
         std::fprintf(stderr, "flyby_window_bench: %s\n", error.c_str());
         return false;
@@ -226,6 +231,39 @@ int main() {
                     window.updates / window.seconds, window.delays.size(), mean * 1e3,
                     share(window.delays, 0.5) * 1e3, share(window.delays, 0.9) * 1e3,
                     share(window.delays, 0.99) * 1e3, share(window.delays, 1.0) * 1e3);
+    }
+    // Full screen on the display's size, filling it against whole factors:
+    // the median of the paired ratios of the steps a second.
+    if (status == 0) {
+        std::vector<double> ratios;
+        windowrun filled, whole;
+        for (int round = 0; round < rounds && status == 0; ++round) {
+            windowrun f, w;
+            // Each pair in both orders in turn, so neither always goes first.
+            const bool fillfirst = round % 2 == 0;
+            status = flywindow(5, fillfirst ? f : w, true, !fillfirst) &&
+                             flywindow(5, fillfirst ? w : f, true, fillfirst)
+                         ? 0
+                         : 1;
+            ratios.push_back((f.keytests / f.seconds) / (w.keytests / w.seconds));
+            for (auto [from, to] : {std::pair{&f, &filled}, std::pair{&w, &whole}}) {
+                to->seconds += from->seconds;
+                to->keytests += from->keytests;
+                to->frames += from->frames;
+                to->polltime += from->polltime;
+            }
+        }
+        std::sort(ratios.begin(), ratios.end());
+        if (status == 0) {
+            std::printf("\nfull screen, 5 planets: filling %.2f M steps/s (%.1f %% in driver, "
+                        "%.1f frames/s), whole factors %.2f M steps/s (%.1f %%, %.1f frames/s); "
+                        "filling / whole, median of %d paired ratios: %.3f\n",
+                        filled.keytests / filled.seconds / 1e6,
+                        100 * filled.polltime / filled.seconds, filled.frames / filled.seconds,
+                        whole.keytests / whole.seconds / 1e6,
+                        100 * whole.polltime / whole.seconds, whole.frames / whole.seconds,
+                        rounds, ratios[ratios.size() / 2]);
+        }
     }
     keys.stop = true;
     keys.thread.join();

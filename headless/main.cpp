@@ -65,11 +65,15 @@ int search(const headlessoptions &options) {
     job.shards = options.shards;
     job.top = options.top.value_or(20);
     job.jobs = options.jobs;
-    job.keys = options.keys.value_or("steps:" + std::to_string(options.steps.value_or(200000)));
-    if (options.keysfile && !readkeysfile(*options.keysfile, job.keys, error)) {
+    std::string source =
+        options.keys.value_or("steps:" + std::to_string(options.steps.value_or(200000)));
+    if (options.keysfile && !readkeysfile(*options.keysfile, source, error)) {
         return fail(*options.keysfile, error);
     }
-    if (!parsekeyscript(job.keys, job.script, error) || !searchablescript(job.script, error)) {
+    // The table's commands name the key file rather than copy it.
+    job.keys = options.keysfile.value_or(source);
+    job.keysfile = options.keysfile.has_value();
+    if (!parsekeyscript(source, job.script, error) || !searchablescript(job.script, error)) {
         std::fprintf(stderr, "flyby-headless: %s\n", error.c_str());
         return 2;
     }

@@ -79,11 +79,13 @@ std::string openfailure(const outfile &out, int error) {
 }
 
 // The place each open output writes: the file itself where it is written in
-// place, else the name its temporary will be put at.
+// place, else the name its temporary will be put at, and the file that
+// stands there now, if one has come since.
 fileplace openedplace(const outfile &out) {
     fileplace place = out.place;
     struct stat held {};
-    if (out.temp.empty() && out.fd >= 0 && fstat(out.fd, &held) == 0) {
+    const bool direct = out.temp.empty() && out.fd >= 0;
+    if (direct ? fstat(out.fd, &held) == 0 : stat(place.path.c_str(), &held) == 0) {
         place = fileplace{};
         place.exists = true;
         place.dev = held.st_dev;
@@ -210,10 +212,10 @@ int runwithfiles(simstate &s, runfiles &files, const screendriver *live, replayp
     const screendriver *driver = live;
     if (files.replay) {
         driver = replaydriver(files.log, *files.replay, driver, pace, files.program);
-        // Where the window or a key script goes on, the replay plays up to
+        // Where a live driver or a key script goes on, the replay plays up to
         // the key or close that ended the recorded run, and the run goes on
         // from its last picture; otherwise the whole file plays.
-        if (files.goeson && !files.replaycut) {
+        if ((files.goeson || pace != replaypace::asfast) && !files.replaycut) {
             holdreplayend();
         }
         if (files.replaycut) {

@@ -27,8 +27,9 @@ struct runfiles : runrequest {
     long long plannedsteps = 0;    // steps the run will take, for the GIF's progress; 0 unknown
     replaylog log;                 // the replay, read
     std::optional<std::string> keysfile; // the key script's file: an input no output may meet
-    bool goeson = false;    // something goes on after a replay (the window, a key script): it
-                            // plays up to the end of the recorded run, not the end itself
+    bool goeson = false;    // something goes on after an unpaced replay (a key script): it
+                            // plays up to the end of the recorded run, not the end itself, as
+                            // a paced one always does
     bool replaycut = false; // it ends before the recorded run did: cut by a kill or a crash
     int cutafter = 0;       // the line of its last whole record, 0 for none
     outfile traceout, recordout, pngout, gifout;

@@ -9,7 +9,7 @@ test_packages="$test_packages parallel" # a search split into parts by GNU paral
 # The window: SDL2 builds flyby; an X server of its own, input and screenshot
 # tools, a window manager (full screen where one runs) and the X library test it.
 window_build_packages="libsdl2-dev librsvg2-bin" # rsvg-convert renders the icons
-window_test_packages="xvfb xdotool x11-apps libx11-dev libxtst-dev openbox"
+window_test_packages="xvfb xdotool x11-apps libx11-dev libxtst-dev libxfixes-dev openbox"
 # The screensaver's test under the real XScreenSaver daemon.
 window_test_packages="$window_test_packages xscreensaver"
 # The aarch64 cross build: Debian's cross compiler, qemu-user to run what it

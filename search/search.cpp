@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <csignal>
@@ -174,15 +173,15 @@ bool readplanetcounts(const std::vector<std::string> &args, std::vector<int> &pl
     return true;
 }
 
-std::string searchline(const searchrow &row, const std::string &keys) {
+std::string searchline(const searchrow &row, const std::string &keys, bool keysfile) {
     const candidatescore &s = row.score;
     char numbers[160];
     std::snprintf(numbers, sizeof numbers, "%7lld %6lld %2d %7lld %6lld %6lld", s.score, row.clock,
                   row.planets, s.longest, s.lit, s.flights);
     const std::string name = std::to_string(row.clock) + "-" + std::to_string(row.planets);
     return std::string(numbers) + "  flyby-headless --clock " + std::to_string(row.clock) +
-           " --keys " + shellword(keys) + " --png " + name + ".png -- " +
-           std::to_string(row.planets);
+           (keysfile ? " --keys-file " : " --keys ") + shellword(keys) + " --png " + name +
+           ".png -- " + std::to_string(row.planets);
 }
 
 long long processors() {
@@ -239,7 +238,7 @@ int runsearch(const searchjob &job) {
                      w.done.load(), w.total);
     }
     for (const searchrow &row : rows) {
-        std::printf("%s\n", searchline(row, job.keys).c_str());
+        std::printf("%s\n", searchline(row, job.keys, job.keysfile).c_str());
     }
     const int status = finishstdout("flyby-headless");
     return stopped.load() && status == 0 ? 128 + taken : status;

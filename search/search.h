@@ -13,7 +13,8 @@ struct searchjob {
     long long shard = 1;        // this part (1 to shards) of them
     long long shards = 1;
     std::vector<int> planets; // each flown for every clock, in this order
-    std::string keys;         // the key script's text, for the table's commands
+    std::string keys;         // how the table's commands give the script: its text,
+    bool keysfile = false;    // or (keysfile) the file holding it
     keyscript script;         // what every run flies
     long long top = 20;       // the rows kept
     long long jobs = 0;       // runs flown at once; 0: one a processor
@@ -40,9 +41,10 @@ bool readplanetcounts(const std::vector<std::string> &args, std::vector<int> &pl
                       std::string &error);
 
 // A row of the table: score, clock, planets, longest, lit, flights, and
-// the command that flies it again. The fields are apart by spaces, so that
-// the tables of parts sort into one: sort -k1,1nr -k2,2n -k3,3n.
-std::string searchline(const searchrow &row, const std::string &keys);
+// the command that flies it again, with --keys keys or --keys-file keys.
+// The fields are apart by spaces, so that the tables of parts sort into
+// one: sort -k1,1nr -k2,2n -k3,3n.
+std::string searchline(const searchrow &row, const std::string &keys, bool keysfile = false);
 
 // The processors this process may run on.
 long long processors();

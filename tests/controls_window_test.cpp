@@ -442,8 +442,12 @@ TEST_F(Controls, TheStripComesWithThePointer) {
         << "no help card";
     click(button("Full screen", before, false));
     EXPECT_TRUE(waitfor([&] { return takescreenshot(window).width == 1600; }, 3));
+    EXPECT_TRUE(pointershown()) << "the pointer went with the strip still there";
     EXPECT_TRUE(waitfor([&] { return !stripshows(takescreenshot(window), true); }, 6))
         << "the strip stays";
+    EXPECT_TRUE(waitfor([] { return !pointershown(); }, 1)) << "in full screen the pointer stays";
+    showstrip();
+    EXPECT_TRUE(waitfor(pointershown, 1)) << "the pointer does not come back with the strip";
     EXPECT_EQ(waitpid(flyby, nullptr, WNOHANG), 0) << "a control ended the run";
     xdotool("key Escape");
     EXPECT_EQ(ended(), 0);

@@ -72,6 +72,23 @@ class Replay : public scratchdirtest {
         int status;
         std::string err;
     };
+
+    // Records a run into r.replay (with its picture a.png) that kicks the
+    // probe and then flies on for ever, and sends it the signal once the
+    // kick is in the file (or after half a minute); the shell's status of
+    // the run.
+    int signalmidrecording(const std::string &signal) const {
+        const std::string command =
+            "cd '" + dir.string() +
+            "' && { '" FLYBY_HEADLESS
+            "' --clock 3 --keys 'steps:50 key:54 steps:1000000000' --record r.replay "
+            "--png a.png -- 3 2>/dev/null & pid=$!; "
+            "i=0; while ! grep -q '^key ' r.replay 2>/dev/null && [ $i -lt 3000 ]; do "
+            "sleep 0.01; i=$((i+1)); done; sleep 0.1; "
+            "kill -" +
+            signal + " $pid; wait $pid; }";
+        return std::system(command.c_str());
+    }
     result headless(const std::string &arguments, const fs::path &where) const {
         const fs::path errfile = dir / "stderr.txt";
         const std::string command = "cd '" + where.string() + "' && '" FLYBY_HEADLESS "' " +
@@ -588,14 +605,7 @@ TEST_F(Replay, ALongRenderShowsItsProgressOnATerminalOnly) {
 TEST_F(Replay, ARecordingKilledBySIGKILLSurvivesTheNextRunInItsFolderAndReplays) {
     // A kill that no program can catch, once the kick is recorded: the
     // recording stays at its own name, up to its last whole record.
-    const std::string command =
-        "cd '" + dir.string() +
-        "' && { '" FLYBY_HEADLESS
-        "' --clock 3 --keys 'steps:50 key:54 steps:1000000000' --record r.replay "
-        "--png a.png -- 3 2>/dev/null & pid=$!; "
-        "while ! grep -q '^key ' r.replay 2>/dev/null; do sleep 0.01; done; "
-        "kill -KILL $pid; wait $pid; }";
-    const int raw = std::system(command.c_str());
+    const int raw = signalmidrecording("KILL");
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 128 + SIGKILL) << raw;
     const std::string recorded = slurp(dir / "r.replay");
     ASSERT_EQ(untimed(recorded), "flyby-replay 1\nclock 3\narg 3\nkey 50 54\n");
@@ -625,14 +635,7 @@ TEST_F(Replay, ARecordingKilledBySIGKILLSurvivesTheNextRunInItsFolderAndReplays)
 TEST_F(Replay, ARecordingEndedBySIGTERMIsWholeAndReplays) {
     // Once the recording has started, the signal ends the run through its
     // end: the long steps token is cut short at a poll.
-    const std::string command =
-        "cd '" + dir.string() +
-        "' && { '" FLYBY_HEADLESS
-        "' --clock 3 --keys 'steps:50 key:54 steps:1000000000' --record r.replay "
-        "--png a.png -- 3 2>/dev/null & pid=$!; "
-        "while ! grep -q '^key ' r.replay 2>/dev/null; do sleep 0.01; done; sleep 0.1; "
-        "kill -TERM $pid; wait $pid; }";
-    const int raw = std::system(command.c_str());
+    const int raw = signalmidrecording("TERM");
     ASSERT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0);
     const std::string recorded = slurp(dir / "r.replay");
     EXPECT_EQ(untimed(recorded).rfind("flyby-replay 1\nclock 3\narg 3\nkey 50 54\nclose ", 0), 0u)

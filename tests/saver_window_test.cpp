@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -214,6 +215,10 @@ TEST_F(Saver, DrawsIntoAWindowItIsGiven) {
         }
         start(args);
         EXPECT_TRUE(shows(window, 2000)) << slurp(errfile);
+        if (&w == ways) {
+            // Once over a few seconds, past the start-up, for the processor's share.
+            std::this_thread::sleep_until(started + std::chrono::seconds(3));
+        }
         endquietly();
         unsetenv("XSCREENSAVER_WINDOW");
         XDestroyWindow(x, window);
@@ -313,6 +318,29 @@ TEST_F(Saver, ItsOwnWindowClosesQuietly) {
     EXPECT_EQ(slurp(errfile), "");
 }
 
+// A gallery entry that cannot be played is said once and left out; the
+// others, and fresh fields, go on being shown.
+TEST_F(Saver, ABrokenGalleryEntryIsSaidOnceAndLeftOut) {
+    const std::filesystem::path gallery = dir / "gallery";
+    std::filesystem::create_directories(gallery);
+    std::ofstream(gallery / "gallery.txt") << "broken A file that is no replay\n"
+                                              "twin-2 Two planets trade a probe\n";
+    std::ofstream(gallery / "broken.replay") << "not a replay\n";
+    std::filesystem::copy_file(FLYBY_GALLERY_SOURCE "/twin-2.replay", gallery / "twin-2.replay");
+    const unsigned long window = makewindow(640, 480);
+    start({FLYBY_SAVER, "--window-id", hex(window), "--gallery", gallery.string(),
+           "--gallery-share", "100", "--field-time", "1"});
+    // Fields of a second: the broken entry's turn comes again and again.
+    EXPECT_TRUE(shows(window, 2000)) << slurp(errfile);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    kill(saver, SIGTERM);
+    EXPECT_EQ(waitexit(saver, 20), 0);
+    saver = -1;
+    const std::string errors = slurp(errfile);
+    EXPECT_NE(errors.find("broken.replay"), std::string::npos) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
 // Where it cannot draw, one line and status 1.
 TEST_F(Saver, RefusesWhatItCannotDrawIn) {
     struct refusal {
@@ -330,6 +358,10 @@ TEST_F(Saver, RefusesWhatItCannotDrawIn) {
          {FLYBY_SAVER, "--root"},
          nullptr,
          "flyby: cannot open the display (DISPLAY is not set)\n"},
+        {"a display that is not there",
+         {FLYBY_SAVER, "--root", "-display", ":9999"},
+         server.display().c_str(),
+         "flyby: cannot open the display :9999\n"},
     };
     for (const refusal &r : refusals) {
         SCOPED_TRACE(r.what);

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,7 +151,9 @@ TEST(SearchTable, RanksByScoreThenClockThenPlanets) {
     EXPECT_EQ(searchline(row(5, 41, 3), "steps:20000"),
               "      5     41  3       0      0      0  flyby-headless --clock 41 --keys "
               "steps:20000 --png 41-3.png -- 3");
-    EXPECT_NE(searchline(row(5, 41, 3), "steps:9 key:39").find("--keys 'steps:9 key:39'"),
+    EXPECT_NE(searchline(row(5, 41, 3), "steps:9 key:39").find(" --keys 'steps:9 key:39' "),
+              std::string::npos);
+    EXPECT_NE(searchline(row(5, 41, 3), "it's.keys", true).find(" --keys-file 'it'\\''s.keys' "),
               std::string::npos);
 }
 
@@ -223,6 +226,22 @@ TEST_F(Search, ItsCommandsFlyThePicturesItScored) {
     }
 }
 
+TEST_F(Search, AKeyFileSteersEveryRunAndItsCommandsNameIt) {
+    std::ofstream(dir / "steer.keys") << "steps:500\nkey:54\n  steps:700\n";
+    const std::string rows = table("--keys-file steer.keys --clocks 5-9 --top 1 -- 2");
+    ASSERT_NE(rows.find(" --keys-file steer.keys --png "), std::string::npos) << rows;
+    const std::string command = rows.substr(rows.find("flyby-headless ") + 15);
+    ASSERT_EQ(runheadless("--trace a.trace " + command.substr(0, command.size() - 1), dir).status,
+              0);
+    const std::string clock = command.substr(8, command.find(' ', 8) - 8);
+    ASSERT_EQ(runheadless("--clock " + clock +
+                              " --keys 'steps:500 key:54 steps:700' --trace b.trace -- 2",
+                          dir)
+                  .status,
+              0);
+    EXPECT_TRUE(slurp(dir / "a.trace") == slurp(dir / "b.trace"));
+}
+
 TEST_F(Search, ThreePartsMergeIntoTheWholeTable) {
     if (std::system("parallel --version > /dev/null 2>&1") != 0) {
         GTEST_SKIP() << "GNU parallel is not installed (scripts/packages.sh installs it)";
@@ -270,6 +289,24 @@ TEST_F(Search, AnInterruptPrintsTheBestSoFar) {
     EXPECT_NE(err.find(" of 1000001 runs: the best so far"), std::string::npos) << err;
     const std::string rows = slurp(dir / "stdout.txt");
     EXPECT_LE(std::count(rows.begin(), rows.end(), '\n'), 5) << rows;
+}
+
+TEST_F(Search, OnATerminalAProgressLineCountsTheRuns) {
+    if (std::system("script --version > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "script(1) of util-linux, which gives the program a terminal, is missing";
+    }
+    const std::string command = "cd '" + dir.string() + "' && script -qec \"'" +
+                                std::string(FLYBY_HEADLESS) +
+                                "' --search --clocks 1-600 --steps 300 --top 3 -- 2\" /dev/null "
+                                "> terminal.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string shown = slurp(dir / "terminal.txt");
+    EXPECT_NE(shown.find("\rsearch: 600 of 600 runs, "), std::string::npos) << shown;
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 4) << shown; // the line, 3 rows
+    // Not on a terminal: no progress at all.
+    const commandresult quiet =
+        runheadless("--search --clocks 1-600 --steps 300 --top 3 -- 2 > table.txt", dir);
+    EXPECT_EQ(quiet.err, "");
 }
 
 TEST_F(Search, UsageErrors) {

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
 #include <chrono>
@@ -404,4 +405,21 @@ bool presskeypad(unsigned long keysym, bool numlock) {
     XSync(x, False);
     XCloseDisplay(x);
     return done;
+}
+
+bool pointershown() {
+    Display *x = XOpenDisplay(nullptr);
+    if (!x) {
+        return false;
+    }
+    bool shown = false;
+    if (XFixesCursorImage *cursor = XFixesGetCursorImage(x)) {
+        const std::size_t count = std::size_t{cursor->width} * cursor->height;
+        for (std::size_t i = 0; i < count && !shown; ++i) {
+            shown = (cursor->pixels[i] >> 24) != 0;
+        }
+        XFree(cursor);
+    }
+    XCloseDisplay(x);
+    return shown;
 }

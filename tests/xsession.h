@@ -91,3 +91,7 @@ std::string windowclass(unsigned long window);
 // Destroys the window from another client, as X lets any client do: its
 // owner's next request on it fails.
 bool destroywindow(unsigned long window);
+
+// Whether the pointer shows where it is: the cursor the server draws there
+// has a pixel that is not transparent.
+bool pointershown();

@@ -22,6 +22,12 @@ struct sample {
     int from, next, share;
 };
 
+// The output columns (or rows) [from, to) each raster column (or row)
+// reaches into: two or three at the factors below 2.
+struct reach {
+    int from, to;
+};
+
 struct framestate {
     SDL_Surface *surface; // the window's, as last drawn
     SDL_Surface *shadow;  // 32-bit stand-in when the window's is not 32-bit
@@ -35,6 +41,7 @@ struct framestate {
     bool fractional;
     int outwidth, outheight;
     std::vector<sample> columns, rows;
+    std::vector<reach> columnreach, rowreach;
     int rshift, gshift, bshift;
     std::uint32_t alpha;
     std::uint32_t colour[16];
@@ -56,6 +63,19 @@ std::vector<sample> samples(int out, int in) {
         s.share = over > 0 ? static_cast<int>(std::lround(over / per * 256)) : 0;
     }
     return table;
+}
+
+std::vector<reach> reaches(const std::vector<sample> &table, int in) {
+    std::vector<reach> r(static_cast<std::size_t>(in), reach{-1, -1});
+    for (int i = 0; i < static_cast<int>(table.size()); ++i) {
+        const sample &s = table[static_cast<std::size_t>(i)];
+        for (const int x : {s.from, s.share > 0 ? s.next : s.from}) {
+            reach &at = r[static_cast<std::size_t>(x)];
+            at.from = at.from < 0 ? i : at.from;
+            at.to = i + 1;
+        }
+    }
+    return r;
 }
 
 int lowbit(std::uint32_t mask) {
@@ -82,6 +102,8 @@ bool layout(SDL_Surface *surface, bool fill) {
             std::min(frame.height, static_cast<int>(std::lround(screenheight * fits)));
         frame.columns = samples(frame.outwidth, screenwidth);
         frame.rows = samples(frame.outheight, screenheight);
+        frame.columnreach = reaches(frame.columns, screenwidth);
+        frame.rowreach = reaches(frame.rows, screenheight);
     } else {
         frame.outwidth = screenwidth * frame.scale;
         frame.outheight = screenheight * frame.scale;
@@ -150,23 +172,31 @@ std::uint32_t mix(const rasterpixels &pixel, const sample &column, const sample 
            std::uint32_t((b + half) >> 16) << frame.bshift | frame.alpha;
 }
 
-// drawarea for a filling picture: every output pixel over the area, from
-// the picture as it is now.
-void drawmixed(SDL_Surface *target, const rasterpixels &pixel, int x0, int x1, int y0, int y1) {
-    int left = 0, right = 0, top = 0, bottom = 0;
-    outputspan(frame.columns, screenwidth, x0, x1, left, right);
-    outputspan(frame.rows, screenheight, y0, y1, top, bottom);
+// drawarea for a filling picture: the output pixels each raster pixel
+// reaches into (all of them, or only those of the raster pixels that
+// changed), from the picture as it is now, so those it shares with an
+// unchanged neighbour come out right too.
+void drawmixed(SDL_Surface *target, const rasterpixels &pixel, int x0, int x1, int y0, int y1,
+               bool all) {
     auto *base = static_cast<std::uint8_t *>(target->pixels);
     const std::ptrdiff_t pitch = target->pitch;
-    for (int y = top; y < bottom; ++y) {
-        auto *out = reinterpret_cast<std::uint32_t *>(base + (frame.top + y) * pitch) + frame.left;
-        const sample &row = frame.rows[static_cast<std::size_t>(y)];
-        for (int x = left; x < right; ++x) {
-            out[x] = mix(pixel, frame.columns[static_cast<std::size_t>(x)], row);
-        }
-    }
     for (int y = y0; y < y1; ++y) {
-        std::memcpy(&frame.shown[y][x0], &pixel[y][x0], static_cast<std::size_t>(x1 - x0));
+        const reach rows = frame.rowreach[static_cast<std::size_t>(y)];
+        for (int x = x0; x < x1; ++x) {
+            if (!all && pixel[y][x] == frame.shown[y][x]) {
+                continue;
+            }
+            frame.shown[y][x] = pixel[y][x];
+            const reach columns = frame.columnreach[static_cast<std::size_t>(x)];
+            for (int oy = rows.from; oy < rows.to; ++oy) {
+                auto *out =
+                    reinterpret_cast<std::uint32_t *>(base + (frame.top + oy) * pitch) + frame.left;
+                const sample &row = frame.rows[static_cast<std::size_t>(oy)];
+                for (int ox = columns.from; ox < columns.to; ++ox) {
+                    out[ox] = mix(pixel, frame.columns[static_cast<std::size_t>(ox)], row);
+                }
+            }
+        }
     }
 }
 
@@ -192,7 +222,7 @@ bool tilechanged(const rasterpixels &pixel, int column, int row) {
 void drawarea(SDL_Surface *target, const rasterpixels &pixel, int x0, int x1, int y0, int y1,
               bool all) {
     if (frame.fractional) {
-        drawmixed(target, pixel, x0, x1, y0, y1);
+        drawmixed(target, pixel, x0, x1, y0, y1, all);
         return;
     }
     const int s = frame.scale;

@@ -333,7 +333,6 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "flyby: --replay takes the planet count from the recording\n");
         return 2;
     }
-    o.files.goeson = true; // the keyboard, once a replay has played
     if (!checkrunnames(o.files, error)) {
         std::fprintf(stderr, "flyby: %s\n", error.c_str());
         return 2;

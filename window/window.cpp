@@ -712,6 +712,7 @@ void closewindow() {
     SDL_StopTextInput();
     SDL_DestroyWindow(win.window);
     win.window = nullptr;
+    win.shownbefore = false;
     SDL_Quit();
 }
 
