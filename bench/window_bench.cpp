@@ -260,9 +260,8 @@ int main() {
                         "filling / whole, median of %d paired ratios: %.3f\n",
                         filled.keytests / filled.seconds / 1e6,
                         100 * filled.polltime / filled.seconds, filled.frames / filled.seconds,
-                        whole.keytests / whole.seconds / 1e6,
-                        100 * whole.polltime / whole.seconds, whole.frames / whole.seconds,
-                        rounds, ratios[ratios.size() / 2]);
+                        whole.keytests / whole.seconds / 1e6, 100 * whole.polltime / whole.seconds,
+                        whole.frames / whole.seconds, rounds, ratios[ratios.size() / 2]);
         }
     }
     keys.stop = true;

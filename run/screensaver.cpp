@@ -1,3 +1,4 @@
+// flyby --screensaver: the screensaver's program found and run in this one's place.
 #include "run/screensaver.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// The picture fitted to a window: its place and the raster pixels under each window pixel.
 #include "saver/fit.h"
 
 #include <algorithm>

@@ -64,16 +64,17 @@ showlist readshows(const saversettings &s) {
     return l;
 }
 
-// The next entry that can be played, or null when none can.
-const std::string *nextentry(showlist &l) {
+// The place of the next entry that can be played, or the list's size when
+// none can.
+std::size_t nextentry(showlist &l) {
     for (std::size_t tried = 0; tried < l.files.size(); ++tried) {
         const std::size_t at = l.next;
         l.next = (l.next + 1) % l.files.size();
         if (!l.broken[at]) {
-            return &l.files[at];
+            return at;
         }
     }
-    return nullptr;
+    return l.files.size();
 }
 
 // One field shown; false when it could not be (a broken gallery entry).
@@ -117,16 +118,16 @@ int main(int argc, char **argv) {
     while (!endsignalled() && xtargetthere(gone) && !xtargetclosed()) {
         runfiles files;
         files.args = {"flyby"};
-        const std::string *entry = galleryturn(turns) ? nextentry(gallery) : nullptr;
-        if (entry) {
-            files.replay = *entry;
+        const std::size_t entry = galleryturn(turns) ? nextentry(gallery) : gallery.files.size();
+        if (entry < gallery.files.size()) {
+            files.replay = gallery.files[entry];
         } else {
             const freshfield f = nextfresh(seed, s.minplanets, s.maxplanets);
             files.args.push_back(std::to_string(f.planets));
             files.clock = static_cast<std::time_t>(f.clock);
         }
-        if (!show(state, files, s) && entry) {
-            gallery.broken[gallery.next == 0 ? gallery.files.size() - 1 : gallery.next - 1] = true;
+        if (!show(state, files, s) && files.replay) {
+            gallery.broken[entry] = true; // it said why once, and is not tried again
         }
     }
     const bool there = xtargetthere(gone);

@@ -9,6 +9,7 @@ enum class saveropt {
     screensaver,
     root,
     windowid,
+    display,
     pace,
     minplanets,
     maxplanets,
@@ -44,6 +45,12 @@ names a window (as the XScreenSaver daemon sets it), in that window.)"},
 decimal or hexadecimal after
 .BR 0x ,
 that another program made, such as a settings program's preview.)"},
+    {saveropt::display, "--display", "", "NAME", "the X display to draw on (default: $DISPLAY)",
+     R"(draws on the X display
+.I NAME
+instead of the one
+.B DISPLAY
+names.)"},
     {saveropt::pace, "--pace", "", "N", "N flight steps a second, 1 to 1000000 (default 10000)",
      R"(flies
 .I N

@@ -1,3 +1,4 @@
+// The screensaver's driver: frames on a beat, a sleep between them, and the end of each field.
 #include "saver/saver.h"
 
 #include "replay/player.h"

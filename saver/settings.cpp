@@ -1,3 +1,4 @@
+// The screensaver's command line, read by walking its option table.
 #include "saver/settings.h"
 
 #include "saver/optiontable.h"
@@ -59,6 +60,10 @@ bool takevalue(const option<saveropt> &row, const char *value, saversettings &s,
     }
     if (row.id == saveropt::gallery) {
         s.gallery = value;
+        return true;
+    }
+    if (row.id == saveropt::display) {
+        s.display = value;
         return true;
     }
     const range r = rangeof(row.id);

@@ -16,7 +16,8 @@ enum class savertarget {
 
 struct saversettings {
     savertarget target = savertarget::own;
-    unsigned long windowid = 0; // with savertarget::windowid
+    unsigned long windowid = 0;         // with savertarget::windowid
+    std::optional<std::string> display; // unset: $DISPLAY
     long long pace = defaultpace;
     int minplanets = 3, maxplanets = 8;
     int galleryshare = 50; // in a hundred

@@ -1,3 +1,4 @@
+// The turns of gallery entries and fresh fields, and the fresh fields' counts and seeds.
 #include "saver/shows.h"
 
 showturns startturns(int share) {

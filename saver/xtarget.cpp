@@ -1,3 +1,4 @@
+// The X window the screensaver draws in, with Xlib: its events, its colours, the tiles sent.
 #include "saver/xtarget.h"
 
 #include "saver/fit.h"
@@ -205,11 +206,11 @@ void sendchanges(const rasterpixels &picture) {
 } // namespace
 
 bool openxtarget(const saversettings &s, std::string &error) {
-    x.display = XOpenDisplay(nullptr);
+    x.display = XOpenDisplay(s.display ? s.display->c_str() : nullptr);
     if (!x.display) {
+        const char *name = s.display ? s.display->c_str() : std::getenv("DISPLAY");
         error = std::string("cannot open the display") +
-                (std::getenv("DISPLAY") ? std::string(" ") + std::getenv("DISPLAY")
-                                        : " (DISPLAY is not set)");
+                (name ? std::string(" ") + name : " (DISPLAY is not set)");
         return false;
     }
     XSetErrorHandler(onxerror);

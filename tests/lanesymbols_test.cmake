@@ -18,7 +18,10 @@ foreach(object IN LISTS objects)
     if(line MATCHES "^[0-9a-f]* [TDRBWVu] (.*)$")
       set(name "${CMAKE_MATCH_1}")
       # A template instance is shown after its return type.
-      if(NOT name MATCHES "^([a-z0-9_]+ )?lane[a-z0-9]*::" AND NOT name MATCHES "^[a-z0-9]*step$")
+      # The compiler's own (the unwinder's personality reference, the
+      # AddressSanitizer's one-definition markers) name nothing of ours.
+      if(NOT name MATCHES "^([a-z0-9_]+ )?lane[a-z0-9]*::" AND NOT name MATCHES "^[a-z0-9]*step$"
+         AND NOT name MATCHES "^(DW\\.ref\\.__gxx_personality_v0|__odr_asan\\.)")
         list(APPEND failed "${object}: ${name}")
       endif()
     endif()

@@ -69,6 +69,7 @@ TEST(SaverSettings, ReadsEveryOptionInBothSpellings) {
         {{"--field-time", "3600"}, [](const saversettings &s) { return s.fieldtime == 3600; }},
         {{"--no-marker"}, [](const saversettings &s) { return !s.marker; }},
         {{"-no-marker", "--marker"}, [](const saversettings &s) { return s.marker; }},
+        {{"-display", ":7"}, [](const saversettings &s) { return s.display == std::string(":7"); }},
         {{"--gallery", "/some/dir"},
          [](const saversettings &s) { return s.gallery == std::string("/some/dir"); }},
         {{"--clock", "-5"}, [](const saversettings &s) { return s.clock == -5; }},

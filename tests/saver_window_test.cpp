@@ -215,6 +215,10 @@ TEST_F(Saver, DrawsIntoAWindowItIsGiven) {
         }
         start(args);
         EXPECT_TRUE(shows(window, 2000)) << slurp(errfile);
+        if (&w == ways) {
+            // Once over a few seconds, past the start-up, for the processor's share.
+            std::this_thread::sleep_until(started + std::chrono::seconds(3));
+        }
         endquietly();
         unsetenv("XSCREENSAVER_WINDOW");
         XDestroyWindow(x, window);
@@ -354,6 +358,10 @@ TEST_F(Saver, RefusesWhatItCannotDrawIn) {
          {FLYBY_SAVER, "--root"},
          nullptr,
          "flyby: cannot open the display (DISPLAY is not set)\n"},
+        {"a display that is not there",
+         {FLYBY_SAVER, "--root", "-display", ":9999"},
+         server.display().c_str(),
+         "flyby: cannot open the display :9999\n"},
     };
     for (const refusal &r : refusals) {
         SCOPED_TRACE(r.what);

@@ -2,6 +2,7 @@
 // scripts whose every word is a well-formed token, keep each token's value,
 // and name the first bad word otherwise; the scripted keyboard must then
 // play the tokens back in order, in flight and in line input.
+#include "files/quoted.h"
 #include "screen/driver.h"
 #include "script/keypack.h"
 #include "script/keyscript.h"
@@ -200,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bool parsed = parsekeyscript(source, script, error);
     if (!firstbad.empty()) {
         check(!parsed);
-        check(error.rfind("bad key script token '" + firstbad + "'", 0) == 0);
+        check(error.rfind("bad key script token '" + quotedbytes(firstbad) + "'", 0) == 0);
         return 0;
     }
     check(parsed);
