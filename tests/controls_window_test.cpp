@@ -454,8 +454,8 @@ TEST_F(Controls, TheStripComesWithThePointer) {
     EXPECT_EQ(slurp(errfile()), "");
 }
 
-// A game controller plugged in (SDL's virtual joystick, put in through
-// LD_PRELOAD) steers as the keypad does: its d-pad and stick kick the
+// A game controller plugged in during the run (SDL's virtual joystick, put
+// in through LD_PRELOAD) steers as the keypad does: its d-pad and stick kick the
 // probe, A stops it, and the recording holds the keys they stand for.
 TEST_F(Controls, AGamepadSteersAndIsRecordedAsKeys) {
     const std::string fifo = (dir / "pad").string();
@@ -477,8 +477,9 @@ TEST_F(Controls, AGamepadSteersAndIsRecordedAsKeys) {
         pause(150); // each change seen on its own by the next look
     };
     const screenshot start = takescreenshot(window);
-    for (const char *line : {"b 11 1", "b 11 0", "b 14 1", "b 14 0", "a 1 30000", "a 1 0", "b 0 1",
-                             "b 0 0", "b 1 1", "b 1 0"}) {
+    // Plugged in during the run, after the window opened.
+    for (const char *line : {"p 0 0", "b 11 1", "b 11 0", "b 14 1", "b 14 0", "a 1 30000", "a 1 0",
+                             "b 0 1", "b 0 0", "b 1 1", "b 1 0"}) {
         send(line);
     }
     close(pad);

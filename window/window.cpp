@@ -446,6 +446,7 @@ bool gamepad(const SDL_Event &event) {
                            : dpad                                 ? "gamepad d-pad"
                                   : padbuttonname(event.cbutton.button);
         if (deliver(&action.code, 1, name)) {
+            win.keyboard.heldcount = 0; // the control pressed last repeats, as on a keyboard
             win.padrepeat = seconds() + typematicdelay;
         }
         break;
