@@ -13,6 +13,7 @@
 #include "run/flyrun.h"
 #include "run/inputfile.h"
 #include "run/sessionclock.h"
+#include "scenario/scenario.h"
 #include "screen/driver.h"
 #include "sim/keytable.h"
 
@@ -108,6 +109,46 @@ bool meeting(const std::vector<std::pair<const char *, fileplace>> &places, std:
     return false;
 }
 
+// How many of the events of a log cut short hold whole commands. A kill
+// between a key and the records it makes (its save, the line a load reads
+// and the file it read) leaves that key's work half recorded; played, the
+// run would do the rest for real, a save written or a file read that the
+// recording never held, so the replay stops before that key.
+std::size_t wholeevents(const replayevents &events) {
+    using kind = replayevent::kind;
+    const keycommand *saves = lookupkey('S'), *loads = lookupkey('L');
+    enum class owed { nothing, save, line, file } due = owed::nothing;
+    std::size_t count = 0, whole = 0;
+    for (const replayevent &e : events) {
+        ++count;
+        switch (e.what) {
+        case kind::key: {
+            const keycommand *command = lookupkey(e.code);
+            const auto does = [&](const keycommand *c) {
+                return command && c && command->action == c->action;
+            };
+            due = does(saves) ? owed::save : does(loads) ? owed::line : owed::nothing;
+            break;
+        }
+        case kind::save: // a name held goes on to the next name at once
+            due = e.error == nameheld || e.error == EISDIR ? owed::save : owed::nothing;
+            break;
+        case kind::line:
+            due = !e.bytes.empty() && e.bytes.back() == '\r' ? owed::file : owed::nothing;
+            break;
+        case kind::file:
+        case kind::nofile:
+        case kind::close:
+            due = owed::nothing;
+            break;
+        }
+        if (due == owed::nothing) {
+            whole = count;
+        }
+    }
+    return whole;
+}
+
 int readrunreplay(runfiles &files) {
     std::string text, error;
     // The key script's rule: a FIFO or a device can neither hang the run
@@ -128,6 +169,19 @@ int readrunreplay(runfiles &files) {
                        (last.what == replayevent::kind::close ||
                         (last.what == replayevent::kind::key && !lookupkey(last.code)));
     files.replaycut = files.log.cut || !ended;
+    if (files.replaycut) {
+        const std::size_t whole = wholeevents(files.log.events);
+        replayevents kept;
+        last = replayevent{};
+        for (const replayevent &e : files.log.events) {
+            if (kept.size() == whole) {
+                break;
+            }
+            kept.add(e);
+            last = e;
+        }
+        files.log.events = std::move(kept);
+    }
     files.cutafter = files.log.events.empty() ? 0 : last.lineno;
     files.clock = static_cast<std::time_t>(files.log.clock);
     files.args.resize(1);
@@ -178,10 +232,15 @@ int openrunfiles(runfiles &files) {
                       : openout(out, *name, placing::replace, error))) {
             return failout(files, *name, openfailure(out, error));
         }
-        places.emplace_back(o.option, openedplace(out));
     }
-    // Once more as opened: a link made at a name since the names were
-    // checked cannot join two outputs either. Nothing has been written.
+    // Once more as opened, all of them: a link made at a name since the
+    // names were checked cannot join two outputs either. Nothing has been
+    // written.
+    for (const output &o : outputs) {
+        if (files.*o.name) {
+            places.emplace_back(o.option, openedplace(files.*o.out));
+        }
+    }
     std::string meet;
     if (meeting(places, meet)) {
         for (const output &o : outputs) {

@@ -1,18 +1,23 @@
 // Two of a run's files that are one file under two names: every output
 // against every other and against every input, under every kind of alias
 // the kernel follows, is refused before anything is written.
+#include "files/fscalls.h"
+#include "run/runfiles.h"
 #include "scratchdir.h"
 #include "slurp.h"
+#include "stderrcapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -29,7 +34,7 @@ class Aliases : public scratchdirtest {
 std::map<std::string, std::string> holdings(const fs::path &top) {
     std::map<std::string, std::string> found;
     for (const auto &entry : fs::recursive_directory_iterator(top)) {
-        const std::string name = fs::relative(entry.path(), top).string();
+        const std::string name = entry.path().lexically_relative(top).string();
         if (entry.is_symlink()) {
             found[name] = "-> " + fs::read_symlink(entry.path()).string();
         } else if (entry.is_regular_file()) {
@@ -206,4 +211,43 @@ TEST_F(Aliases, NamesThatOnlyLookAlikeAreTwoFiles) {
         EXPECT_EQ(slurp(place / c.first).rfind("initgraph", 0), 0u) << c.second;
         EXPECT_EQ(slurp(place / c.second).substr(1, 3), "PNG") << c.second;
     }
+}
+
+namespace {
+
+// Another process's link, made at the moment the trace's temporary is
+// created: between the check of the names and the opening of the outputs.
+std::string racedir;
+bool raced = false;
+int openracing(const char *path, int flags, mode_t mode) {
+    const int fd = systemcalls.open(path, flags, mode);
+    if (!raced && std::string(path).find(".out.trace.") != std::string::npos) {
+        raced = symlink("out.trace", (racedir + "/rec").c_str()) == 0;
+    }
+    return fd;
+}
+
+} // namespace
+
+TEST_F(Aliases, ALinkMadeAfterTheCheckIsCaughtOnceTheOutputsAreOpen) {
+    runfiles files;
+    files.program = "flyby-headless";
+    files.trace = (dir / "out.trace").string();
+    files.record = (dir / "rec").string();
+    std::string error;
+    ASSERT_TRUE(checkrunnames(files, error)) << "two names, two files so far";
+    racedir = dir.string();
+    raced = false;
+    fscalls racing = systemcalls;
+    racing.open = openracing;
+    usecalls(&racing);
+    stderrcapture err;
+    const int status = openrunfiles(files);
+    usecalls(nullptr);
+    EXPECT_TRUE(raced);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err.text(), "flyby-headless: --trace and --record name the same file\n");
+    // The recording made through the link is taken back, the trace's
+    // temporary removed: only the other process's link is left.
+    EXPECT_EQ(holdings(dir), (std::map<std::string, std::string>{{"rec", "-> out.trace"}}));
 }

@@ -632,6 +632,45 @@ TEST_F(Replay, ARecordingKilledBySIGKILLSurvivesTheNextRunInItsFolderAndReplays)
     EXPECT_TRUE(slurp(dir / "a.trace") == slurp(dir / "b.trace"));
 }
 
+TEST_F(Replay, ACutKeysHalfRecordedWorkIsNotDoneForRealWhenItReplays) {
+    // Recordings of a save, a save past a held name and a load, each cut
+    // between the key and the records it makes, as a kill during the save
+    // or during the typing leaves them: the replay stops before that key,
+    // and writes or reads nothing the recording did not hold.
+    fs::create_directory(dir / "orbisavA"); // held: the save goes on to B
+    const struct {
+        const char *keys, *cutafter; // cut after the first line starting so
+    } cases[] = {
+        {"key:115", "key 100 115"},
+        {"key:115", "save orbisavA -1"},
+        {"key:108 text:nothing", "key 100 108"},
+        {"key:108 text:nothing", "line "},
+    };
+    ASSERT_EQ(headless("--clock 9 --keys 'steps:800 key:54' --trace a.trace -- 4", dir).status, 0);
+    const fs::path elsewhere = dir / "elsewhere";
+    fs::create_directory(elsewhere);
+    for (const auto &c : cases) {
+        fs::remove(dir / "whole.replay");
+        ASSERT_EQ(headless(std::string("--clock 9 --keys 'steps:800 key:54 steps:100 ") + c.keys +
+                               "' --record whole.replay -- 4",
+                           dir)
+                      .status,
+                  0);
+        const std::string whole = slurp(dir / "whole.replay");
+        const std::size_t at = whole.find(std::string("\n") + c.cutafter);
+        ASSERT_NE(at, std::string::npos) << c.cutafter << " in " << whole;
+        spit(elsewhere / "cut.replay", whole.substr(0, whole.find('\n', at + 1) + 1));
+        const result run = headless("--replay cut.replay --trace b.trace", elsewhere);
+        EXPECT_EQ(run.status, 0) << c.cutafter << ": " << run.err;
+        EXPECT_NE(run.err.find("cut short after line 4 "), std::string::npos)
+            << c.cutafter << ": " << run.err;
+        EXPECT_TRUE(slurp(dir / "a.trace") == slurp(elsewhere / "b.trace")) << c.cutafter;
+        EXPECT_FALSE(fs::exists(elsewhere / "orbisavA") || fs::exists(elsewhere / "orbisavB"))
+            << c.cutafter << ": a save was written";
+        fs::remove(dir / "orbisavB");
+    }
+}
+
 TEST_F(Replay, ARecordingEndedBySIGTERMIsWholeAndReplays) {
     // Once the recording has started, the signal ends the run through its
     // end: the long steps token is cut short at a poll.
