@@ -56,7 +56,8 @@ out=$(pin "$run --trace /dev/null -- 5" "$run -- 5")
 echo "  --trace to /dev/null over none: $(echo "$out" | ratio)," \
     "$(echo "$out" | awk '/^A-B: median/ { printf "%.1f", $3 / 3000000 * 1e9 }') ns a step more"
 
-if [ -e "$here/build-web/flyby.wasm" ] && command -v node >/dev/null; then
+if [ -e "$here/build-web/flyby.wasm" ] && [ -d "$here/web/test/node_modules/puppeteer-core" ] &&
+    command -v node >/dev/null; then
     echo
     echo "The page (node web/test/bench.mjs, on two processors, against the native x87):"
     # Two processors: the browser draws in processes of its own.
@@ -64,7 +65,8 @@ if [ -e "$here/build-web/flyby.wasm" ] && command -v node >/dev/null; then
         node bench.mjs 3000000 2>&1 | sed 's/^/  /') || echo "  the page could not be timed here"
 else
     echo
-    echo "The page: not timed (no build-web/ or no node here)"
+    echo "The page: not timed (it needs build-web/, node and web/test's puppeteer-core, as" \
+        "./test.sh sets them up)"
 fi
 echo
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

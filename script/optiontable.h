@@ -309,9 +309,10 @@ for byte.)"},
 worked here
 .RB ( "flight step: x87" ,
 .BR soft ,
-.B fused
+.BR fused ,
+.B lanes
 or
-.BR lanes ,
+.BR wide ,
 with those this build and processor have), and exits; like
 .BR \-\-help ,
 it fails with status 1 and

@@ -29,9 +29,15 @@ bool hasfma() {
     return __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma");
 }
 #endif
-#if defined(__x86_64__) && defined(FLYBY_STEP_LANES)
+#if defined(__x86_64__) && (defined(FLYBY_STEP_LANES) || defined(FLYBY_STEP_WIDE))
 bool hasavx2() {
     return hasfma() && __builtin_cpu_supports("avx2");
+}
+#endif
+#if defined(__x86_64__) && defined(FLYBY_STEP_WIDE)
+bool hasavx512() {
+    return hasavx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+           __builtin_cpu_supports("avx512vl");
 }
 #endif
 
@@ -40,11 +46,14 @@ const pathentry paths[] = {
 #if defined(FLYBY_STEP_X87)
     {&x87step, always},
 #endif
-#if defined(FLYBY_STEP_FUSED)
-    {&fusedstep, hasfma},
-#endif
 #if defined(FLYBY_STEP_LANES)
     {&lanesstep, hasavx2},
+#endif
+#if defined(FLYBY_STEP_WIDE)
+    {&widestep, hasavx512},
+#endif
+#if defined(FLYBY_STEP_FUSED)
+    {&fusedstep, hasfma},
 #endif
     {&softstep, always},
 };

@@ -42,7 +42,7 @@ stepresult flightstep(simstate &s);
 // the number flown; escaped when the last of them escaped.
 stepresult flysteps(simstate &s, long long &count);
 
-// The way of working the step in use ("x87", "soft", "fused", "lanes"):
+// The way of working the step in use ("x87", "soft", "fused", "lanes", "wide"):
 // the fastest this build and processor have, unless FLYBY_STEP names
 // another of them when the first step is taken.
 const char *steppathname();

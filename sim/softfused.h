@@ -22,6 +22,12 @@
 #if defined(__FMA__)
 #include <immintrin.h>
 #endif
+#if defined(__AVX512F__) && !defined(__clang__)
+// GCC warns of its own AVX-512 intrinsics' undefined starting values (which
+// the instructions never read) wherever it does not inline them whole.
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #if defined(__ARM_FEATURE_FMA) && defined(__aarch64__)
 #include <arm_neon.h>
 #endif
@@ -157,11 +163,17 @@ inline doubles producterrors(doubles x, doubles y, doubles p) {
 #endif
 
 // c - (q + r), with |r| within a place of q, in each half: the sum in two
-// doubles (Knuth's exact sum, then the error terms), as u + w.
+// doubles (the exact error of c - q, then the error terms), as u + w. The
+// error is Dekker's fast exact sum taken from the larger of c and -q, in
+// each half the one that is (both are worked, and the right one picked by
+// mask): the same double as Knuth's exact sum, in three dependent steps
+// where his takes five, on the one serial chain of the pulls' sums.
 inline doubles lessdoubles(doubles c, doubles q, doubles r, doubles &w) {
     const doubles s = c - q;
-    const doubles back = s - c;
-    const doubles error = (c - (s - back)) - (q + back);
+    const wordpair cfirst = bitcast<wordpair>(magnitudes(c) >= magnitudes(q));
+    const doubles fromc = -q - (s - c), fromq = c - (s + q);
+    const doubles error = bitcast<doubles>((bitcast<wordpair>(fromc) & cfirst) |
+                                           (bitcast<wordpair>(fromq) & ~cfirst));
     const doubles t = error - r;
     const doubles u = s + t;
     w = t - (u - s);
@@ -239,6 +251,41 @@ inline bool allsettled(quads u, quads w, quads bound) {
 }
 #endif
 
+#if defined(FLYBY_QUADLANES) && defined(__AVX512F__) && defined(__AVX512DQ__)
+// Eight doubles side by side in the 512-bit registers of processors with
+// AVX-512, which the build compiles the "wide" step for: eight planets'
+// squares and inverse cubes at once.
+#define FLYBY_OCTLANES
+typedef double octs __attribute__((vector_size(64)));
+typedef std::uint64_t wordoct __attribute__((vector_size(64)));
+typedef std::int64_t maskoct __attribute__((vector_size(64)));
+
+inline wordoct wordsof(octs x) {
+    return bitcast<wordoct>(x);
+}
+inline octs producterrors(octs x, octs y, octs p) {
+    return _mm512_fmsub_pd(x, y, p);
+}
+inline octs magnitudes(octs x) {
+    return bitcast<octs>(wordsof(x) & ~(std::uint64_t(1) << 63));
+}
+inline octs roots(octs a) {
+    return _mm512_sqrt_pd(a);
+}
+inline int alllanesof(maskoct mask) {
+    return _mm512_movepi64_mask(bitcast<__m512i>(mask));
+}
+// settled lane by lane: bit i set when lane i is.
+inline int settledlanes(octs u, octs w, octs bound) {
+    const octs one = octs{} + 1.0, spare = octs{} + (1 - settlespare);
+    const wordoct bits = wordsof(u);
+    const octs half = bitcast<octs>((bits & exponentmask) - (std::uint64_t(53) << 52));
+    const octs fraction = bitcast<octs>((bits & fractionmask) | wordsof(one));
+    return _mm512_cmp_pd_mask(fraction, one, _CMP_NEQ_UQ) &
+           _mm512_cmp_pd_mask(magnitudes(w) + bound, half * spare, _CMP_LT_OS);
+}
+#endif
+
 // The root of a positive normal double rounded to double, where rounding it
 // to 64 bits first cannot move it: the double root y = Y 2^(ey - 1075), Y of
 // 53 bits, with the residual M = A 2^s - Y^2 exact in 64 bits (as in
@@ -260,6 +307,55 @@ inline bool shortroot(double a, double y, double &result) {
     result = y;
     return size < big - (big >> rootguard);
 }
+
+#if defined(FLYBY_QUADLANES)
+// shortroot for four roots y of a at once, in 64-bit integer lanes: bit i
+// set where lane i's root is taken. The same integers as shortroot's; the
+// low 64 bits of big * big (big below 2^53) from 32-bit halves.
+inline int shortrootlanes(quads a, quads y) {
+    const __m256i bits = bitcast<__m256i>(a), ybits = bitcast<__m256i>(y);
+    const __m256i field = _mm256_srli_epi64(bits, 52); // sign included: negatives go slow
+    const __m256i normal = _mm256_and_si256(_mm256_cmpgt_epi64(field, _mm256_setzero_si256()),
+                                            _mm256_cmpgt_epi64(_mm256_set1_epi64x(0x7ff), field));
+    const __m256i fraction = _mm256_set1_epi64x((std::int64_t(1) << 52) - 1);
+    const __m256i unit = _mm256_set1_epi64x(std::int64_t(1) << 52);
+    const __m256i big = _mm256_or_si256(_mm256_and_si256(ybits, fraction), unit);
+    const __m256i am = _mm256_or_si256(_mm256_and_si256(bits, fraction), unit);
+    const __m256i s = _mm256_add_epi64(
+        _mm256_sub_epi64(field, _mm256_slli_epi64(_mm256_srli_epi64(ybits, 52), 1)),
+        _mm256_set1_epi64x(1075));
+    const __m256i high = _mm256_srli_epi64(big, 32);
+    const __m256i square = _mm256_add_epi64(_mm256_mul_epu32(big, big),
+                                            _mm256_slli_epi64(_mm256_mul_epu32(high, big), 33));
+    const __m256i residual = _mm256_sub_epi64(_mm256_sllv_epi64(am, s), square);
+    const __m256i negative = _mm256_cmpgt_epi64(_mm256_setzero_si256(), residual);
+    const __m256i size = _mm256_sub_epi64(_mm256_xor_si256(residual, negative), negative);
+    const __m256i bound = _mm256_sub_epi64(big, _mm256_srli_epi64(big, rootguard));
+    const __m256i taken = _mm256_and_si256(normal, _mm256_cmpgt_epi64(bound, size));
+    return _mm256_movemask_pd(_mm256_castsi256_pd(taken));
+}
+#endif
+#if defined(FLYBY_OCTLANES)
+// The same for eight, with AVX-512's own 64-bit products and comparisons.
+inline int shortrootlanes(octs a, octs y) {
+    const __m512i bits = bitcast<__m512i>(a), ybits = bitcast<__m512i>(y);
+    const __m512i field = _mm512_srli_epi64(bits, 52); // sign included: negatives go slow
+    const __mmask8 normal = _mm512_cmplt_epu64_mask(_mm512_sub_epi64(field, _mm512_set1_epi64(1)),
+                                                    _mm512_set1_epi64(0x7fe));
+    const __m512i fraction = _mm512_set1_epi64((std::int64_t(1) << 52) - 1);
+    const __m512i unit = _mm512_set1_epi64(std::int64_t(1) << 52);
+    const __m512i big = _mm512_or_si512(_mm512_and_si512(ybits, fraction), unit);
+    const __m512i am = _mm512_or_si512(_mm512_and_si512(bits, fraction), unit);
+    const __m512i s = _mm512_add_epi64(
+        _mm512_sub_epi64(field, _mm512_slli_epi64(_mm512_srli_epi64(ybits, 52), 1)),
+        _mm512_set1_epi64(1075));
+    const __m512i residual =
+        _mm512_sub_epi64(_mm512_sllv_epi64(am, s), _mm512_mullo_epi64(big, big));
+    const __m512i size = _mm512_abs_epi64(residual);
+    const __m512i bound = _mm512_sub_epi64(big, _mm512_srli_epi64(big, rootguard));
+    return normal & _mm512_cmplt_epu64_mask(size, bound);
+}
+#endif
 
 // The double roots of both halves (of anything: a negative or a NaN gives a
 // NaN, which shortroot turns down).
@@ -505,21 +601,58 @@ inline fusedwork::quads softsquaresums(fusedwork::quads a, fusedwork::quads b) {
     return result;
 }
 
+#if defined(FLYBY_OCTLANES)
+// Eight planets at a time, as four.
+inline fusedwork::octs softsquaresums(fusedwork::octs a, fusedwork::octs b) {
+    using namespace fusedwork;
+    octs w, s;
+    octs result = squaresumnear(a, b, w, s);
+    const int taken = settledlanes(result, w, s * squaresumbound);
+    if (taken != 255) [[unlikely]] {
+        for (int i = 0; i < 8; ++i) {
+            if ((taken >> i & 1) == 0) {
+                result[i] = squaresumslow(a[i], b[i]);
+            }
+        }
+    }
+    return result;
+}
+
+inline void softinversecubes(fusedwork::octs square, double *k) {
+    using namespace fusedwork;
+    const octs root = roots(square);
+    octs w;
+    const octs q = inversecubenear(root, w);
+    const int taken = shortrootlanes(square, root) & alllanesof(inversecubeinrange(root)) &
+                      settledlanes(q, w, q * inversecubebound);
+    _mm512_storeu_pd(k, q);
+    if (taken != 255) [[unlikely]] {
+        for (int i = 0; i < 8; ++i) {
+            if ((taken >> i & 1) == 0) {
+                k[i] = inversecubeslow(square[i]);
+            }
+        }
+    }
+}
+#endif
+
 inline void softinversecubes(fusedwork::quads square, double *k) {
     using namespace fusedwork;
     const quads root = roots(square);
-    int taken = 0;
-    for (int i = 0; i < 4; ++i) {
-        double dr;
-        taken |= static_cast<int>(shortroot(square[i], root[i], dr)) << i;
-    }
     // doubleinversecubes, lane by lane.
     quads w;
     const quads q = inversecubenear(root, w);
-    taken &= _mm256_movemask_pd(bitcast<__m256d>(inversecubeinrange(root))) &
-             settledlanes(q, w, q * inversecubebound);
-    for (int i = 0; i < 4; ++i) {
-        k[i] = (taken >> i & 1) != 0 ? q[i] : inversecubeslow(square[i]);
+    const int taken = shortrootlanes(square, root) &
+                      _mm256_movemask_pd(bitcast<__m256d>(inversecubeinrange(root))) &
+                      settledlanes(q, w, q * inversecubebound);
+    // Stored whole where it can be: the products load the four at once.
+    _mm256_storeu_pd(k, q);
+    if (taken != 15) [[unlikely]] {
+        for (int i = 0; i < 4; ++i) {
+            if ((taken >> i & 1) == 0) {
+                k[i] = inversecubeslow(square[i]);
+            }
+        }
     }
 }
 #endif
@@ -610,54 +743,71 @@ inline quads loadquad(const double *from) {
 // The pulls of planets 0 .. count-1 taken off ax and ay in index order, as
 // softlessproducts takes them one after another, with the serial part cut
 // down to the sums themselves: every planet's products and their errors are
-// found four planets at a time first (gm, d and k of the slots up to the
-// next multiple of four must be readable; their results are not used); the
-// sums then run through taking each planet's estimate on trust; and the
-// tests, two planets at a time, decide afterwards. From the first planet a
-// test turns down on, the sums are worked again by softlessproducts. The
-// numbers are those of shortlessproducts, planet by planet, so each result
-// taken is proved as there, and every later one stands on it.
-template <int capacity>
-inline void softlessproductsall(double &ax, double &ay, const std::int16_t *gm, const double *dx,
-                                const double *dy, const double *k, int count) {
-    using namespace fusedwork;
+// found four planets at a time (rowproducts; gm, d and k of the slots up to
+// the next multiple of four must be readable, their results are not used);
+// the sums run through taking each planet's estimate on trust (rowsums);
+// and the tests, two planets at a time, decide afterwards (rowfinish). From
+// the first planet a test turns down on, the sums are worked again by
+// softlessproducts. The numbers are those of shortlessproducts, planet by
+// planet, so each result taken is proved as there, and every later one
+// stands on it. The caller may find the next four planets' products while
+// the sums of the last four run: they do not depend on each other.
+template <int capacity> struct pullrow {
     static_assert(capacity % 4 == 0, "the products are found four planets at a time");
     // A planet's x and y side by side: [2i] and [2i + 1].
     double q[2 * capacity], r[2 * capacity], u[2 * capacity], w[2 * capacity];
     int small = 0; // a bit for each planet whose k is below the least
-    for (int i = 0; i < count; i += 4) {
-        const quads g = {static_cast<double>(gm[i]), static_cast<double>(gm[i + 1]),
-                         static_cast<double>(gm[i + 2]), static_cast<double>(gm[i + 3])};
-        const quads kk = loadquad(k + i);
-        const quads p = g * kk;
-        const quads e = producterrors(g, kk, p);
-        const quads x = loadquad(dx + i), y = loadquad(dy + i);
-        const quads qx = x * p, qy = y * p;
-        interleave(qx, qy, q + 2 * i);
-        interleave(producterrors(x, p, qx) + x * e, producterrors(y, p, qy) + y * e, r + 2 * i);
-        const wordquad field = (wordsof(kk) >> 52) & 0x7ffu;
-        constexpr std::uint64_t least = 1023 + leastkexponent;
-        const auto large = (field - least < 0x800u - least) | ((wordsof(kk) << 1) == 0);
-        small |= (~_mm256_movemask_pd(bitcast<__m256d>(large)) & 15) << i;
+};
+
+template <int capacity>
+inline void rowproducts(pullrow<capacity> &row, const std::int16_t *gm, const double *dx,
+                        const double *dy, const double *k, int i) {
+    using namespace fusedwork;
+    long long words;
+    __builtin_memcpy(&words, gm + i, sizeof words);
+    const quads g = _mm256_cvtepi32_pd(_mm_cvtepi16_epi32(_mm_cvtsi64_si128(words)));
+    const quads kk = loadquad(k + i);
+    const quads p = g * kk;
+    const quads e = producterrors(g, kk, p);
+    const quads x = loadquad(dx + i), y = loadquad(dy + i);
+    const quads qx = x * p, qy = y * p;
+    interleave(qx, qy, row.q + 2 * i);
+    interleave(producterrors(x, p, qx) + x * e, producterrors(y, p, qy) + y * e, row.r + 2 * i);
+    const wordquad field = (wordsof(kk) >> 52) & 0x7ffu;
+    constexpr std::uint64_t least = 1023 + leastkexponent;
+    const auto large = (field - least < 0x800u - least) | ((wordsof(kk) << 1) == 0);
+    row.small |= (~_mm256_movemask_pd(bitcast<__m256d>(large)) & 15) << i;
+}
+
+// The sums c through planets from .. to - 1.
+template <int capacity>
+inline void rowsums(pullrow<capacity> &row, fusedwork::doubles &c, int from, int to) {
+    using namespace fusedwork;
+    for (int i = from; i < to; ++i) {
+        doubles w;
+        c = lessdoubles(c, doubles{row.q[2 * i], row.q[2 * i + 1]},
+                        doubles{row.r[2 * i], row.r[2 * i + 1]}, w);
+        __builtin_memcpy(row.u + 2 * i, &c, sizeof c);
+        __builtin_memcpy(row.w + 2 * i, &w, sizeof w);
     }
-    doubles c = {ax, ay};
-    for (int i = 0; i < count; ++i) {
-        doubles wi;
-        c = lessdoubles(c, doubles{q[2 * i], q[2 * i + 1]}, doubles{r[2 * i], r[2 * i + 1]}, wi);
-        u[2 * i] = c[0];
-        u[2 * i + 1] = c[1];
-        w[2 * i] = wi[0];
-        w[2 * i + 1] = wi[1];
-    }
+}
+
+// The sums c after all count planets, tested; ax and ay are the sums before
+// the first planet, and become those after the last.
+template <int capacity>
+inline void rowfinish(pullrow<capacity> &row, fusedwork::doubles c, double &ax, double &ay,
+                      const std::int16_t *gm, const double *dx, const double *dy, const double *k,
+                      int count) {
+    using namespace fusedwork;
     if (count % 2 != 0) { // the last pair's partner: turned down, and not looked at
-        u[2 * count] = u[2 * count + 1] = w[2 * count] = w[2 * count + 1] = 0;
+        row.u[2 * count] = row.u[2 * count + 1] = row.w[2 * count] = row.w[2 * count + 1] = 0;
     }
     int first = count; // the first planet turned down
     for (int i = 0; i < count && first == count; i += 2) {
-        const quads qq = loadquad(q + 2 * i);
-        const int taken = settledlanes(loadquad(u + 2 * i), loadquad(w + 2 * i),
+        const quads qq = loadquad(row.q + 2 * i);
+        const int taken = settledlanes(loadquad(row.u + 2 * i), loadquad(row.w + 2 * i),
                                        magnitudes(qq) * lessproductbound) &
-                          ~(((small >> i & 1) * 3) | ((small >> (i + 1) & 1) * 12));
+                          ~(((row.small >> i & 1) * 3) | ((row.small >> (i + 1) & 1) * 12));
         if ((taken & 3) != 3) {
             first = i;
         } else if ((taken & 12) != 12 && i + 1 < count) {
@@ -665,7 +815,8 @@ inline void softlessproductsall(double &ax, double &ay, const std::int16_t *gm, 
         }
     }
     if (first < count) [[unlikely]] {
-        double sx = first == 0 ? ax : u[2 * first - 2], sy = first == 0 ? ay : u[2 * first - 1];
+        double sx = first == 0 ? ax : row.u[2 * first - 2];
+        double sy = first == 0 ? ay : row.u[2 * first - 1];
         for (int i = first; i < count; ++i) {
             softlessproducts(sx, sy, gm[i], dx[i], dy[i], k[i]);
         }
@@ -677,6 +828,18 @@ inline void softlessproductsall(double &ax, double &ay, const std::int16_t *gm, 
         ax = c[0];
         ay = c[1];
     }
+}
+
+template <int capacity>
+inline void softlessproductsall(double &ax, double &ay, const std::int16_t *gm, const double *dx,
+                                const double *dy, const double *k, int count) {
+    pullrow<capacity> row;
+    for (int i = 0; i < count; i += 4) {
+        rowproducts(row, gm, dx, dy, k, i);
+    }
+    fusedwork::doubles c = {ax, ay};
+    rowsums(row, c, 0, count);
+    rowfinish(row, c, ax, ay, gm, dx, dy, k, count);
 }
 #endif
 

@@ -27,22 +27,12 @@ inline double squaresum(double a, double b) {
 inline double roundroot(double a) {
     return softroundroot(a);
 }
-#if defined(FLYBY_QUADLANES)
-// Four planets at a time: the squares of their distances from the offsets
-// a[0..3], b[0..3], and the inverse cubes of their roots.
+#if defined(FLYBY_OCTLANES)
+// Planets worked side by side: eight with 512-bit vectors, four with 256 (the
+// step itself takes softfused.h's entry points for them), else two.
+constexpr int lanes = 8;
+#elif defined(FLYBY_QUADLANES)
 constexpr int lanes = 4;
-inline void squaresums(const double *a, const double *b, double *square) {
-    fusedwork::quads va, vb;
-    __builtin_memcpy(&va, a, sizeof va);
-    __builtin_memcpy(&vb, b, sizeof vb);
-    const fusedwork::quads s = softsquaresums(va, vb);
-    __builtin_memcpy(square, &s, sizeof s);
-}
-inline void inversecubes(const double *square, double *k) {
-    fusedwork::quads v;
-    __builtin_memcpy(&v, square, sizeof v);
-    softinversecubes(v, k);
-}
 #else
 // Two planets at a time: the squares of their distances from the offsets
 // a[0..1], b[0..1], and the inverse cubes of their roots.

@@ -43,6 +43,7 @@
 #include "sim/low16.h"
 #include "sim/random.h"
 
+#include <algorithm>
 #include <cmath>
 
 FLYBY_LANEBEGIN
@@ -61,14 +62,22 @@ inline bool exactoffsets(double x) {
 
 // The planets' coordinates as doubles, converted once for a run of steps
 // rather than planet by planet in every step.
+// Room for the planets and their partners up to a whole number of groups
+// worked side by side.
+#if defined(FLYBY_SOFTSHAPES)
+constexpr int slots = (planetcapacity + lanes - 1) / lanes * lanes;
+#else
+constexpr int slots = planetcapacity;
+#endif
+
 struct planetdoubles {
-    double x[planetcapacity], y[planetcapacity];
+    double x[slots], y[slots];
 };
 
 inline void convertplanets(const planettable &p, planetdoubles &d) {
-    for (int i = 0; i < planetcapacity; ++i) {
-        d.x[i] = p.planetx[i];
-        d.y[i] = p.planety[i];
+    for (int i = 0; i < slots; ++i) {
+        d.x[i] = i < planetcapacity ? p.planetx[i] : 0;
+        d.y[i] = i < planetcapacity ? p.planety[i] : 0;
     }
 }
 
@@ -82,13 +91,73 @@ inline bool escapes(double square) {
 // their inverse cubes: the root, products and division of one planet are
 // a long chain of some 130 instructions, which the processor's window holds
 // only one or two of, and two in one stretch of code keep it busy.
-// With 256-bit vectors, four planets side by side.
-inline bool pulls(const planettable &p, double (&dx)[planetcapacity], double (&dy)[planetcapacity],
-                  double &ax, double &ay) {
+#if defined(FLYBY_QUADLANES)
+// With 256-bit vectors, four planets side by side: their squares, inverse
+// cubes and products (softfused.h's pull rows), each four found while the
+// sums of the four before run, which leave most of the processor idle
+// waiting on one another.
+inline bool pulls(const planettable &p, double (&dx)[slots], double (&dy)[slots], double &ax,
+                  double &ay, bool padded) {
+    const int count = p.planetcount;
+    double k[slots];
+    bool escaped = false;
+    for (int i = count; !padded && i > 0 && i % lanes != 0; ++i) { // partners: neither hit nor far
+        dx[i] = proximitystart;
+        dy[i] = proximitystart;
+    }
+    pullrow<slots> row;
+    const auto group = [&](int i) __attribute__((always_inline)) {
+#if defined(FLYBY_OCTLANES)
+        const fusedwork::octs square = softsquaresums(fusedwork::octs(_mm512_loadu_pd(dx + i)),
+                                                      fusedwork::octs(_mm512_loadu_pd(dy + i)));
+        escaped |= (_mm512_cmp_pd_mask(square, _mm512_set1_pd(escapesquare), _CMP_GT_OQ) |
+                    _mm512_cmp_pd_mask(square, _mm512_setzero_pd(), _CMP_EQ_OQ)) != 0;
+        softinversecubes(square, k + i);
+        rowproducts(row, p.planetgm, dx, dy, k, i);
+        if (i + 4 < count) { // the strengths past the last planet are not there to read
+            rowproducts(row, p.planetgm, dx, dy, k, i + 4);
+        }
+#else
+        using fusedwork::loadquad;
+        const fusedwork::quads square = softsquaresums(loadquad(dx + i), loadquad(dy + i));
+        const __m256d far = _mm256_cmp_pd(square, _mm256_set1_pd(escapesquare), _CMP_GT_OQ);
+        const __m256d hit = _mm256_cmp_pd(square, _mm256_setzero_pd(), _CMP_EQ_OQ);
+        escaped |= _mm256_movemask_pd(_mm256_or_pd(far, hit)) != 0;
+        softinversecubes(square, k + i);
+        rowproducts(row, p.planetgm, dx, dy, k, i);
+#endif
+    };
+    fusedwork::doubles sums = {ax, ay};
+    // Every slot read up to the next multiple of four has been written (the
+    // partners' offsets, the four inverse cubes of each group), which GCC
+    // cannot follow; zeroing the arrays to quiet it cost three string stores
+    // a step.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+    if (count > 0) {
+        group(0);
+    }
+    for (int i = 0; i < count; i += lanes) {
+        if (i + lanes < count) {
+            group(i + lanes);
+        }
+        rowsums(row, sums, i, std::min(i + lanes, count));
+    }
+    rowfinish(row, sums, ax, ay, p.planetgm, dx, dy, k, count);
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+    return escaped;
+}
+#else
+inline bool pulls(const planettable &p, double (&dx)[slots], double (&dy)[slots], double &ax,
+                  double &ay, bool) {
     static_assert(planetcapacity % lanes == 0,
                   "the last planets' partners need slots of their own");
     const int count = p.planetcount;
-    double k[planetcapacity];
+    double k[slots];
     bool escaped = false;
     for (int i = count; i > 0 && i % lanes != 0; ++i) { // partners: neither hit nor far
         dx[i] = proximitystart;
@@ -106,38 +175,24 @@ inline bool pulls(const planettable &p, double (&dx)[planetcapacity], double (&d
         }
         inversecubes(square, k + i);
     }
-#if defined(FLYBY_QUADLANES)
-    // Every slot it reads up to the next multiple of four has been written
-    // above (the partners' offsets, the four inverse cubes of each group),
-    // which the compiler cannot follow; zeroing the arrays to quiet it cost
-    // three string stores a step.
-#if defined(__clang__)
-    softlessproductsall<planetcapacity>(sx, sy, p.planetgm, dx, dy, k, count);
-#else
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-    softlessproductsall<planetcapacity>(sx, sy, p.planetgm, dx, dy, k, count);
-#pragma GCC diagnostic pop
-#endif
-#else
     for (int i = 0; i < count; ++i) {
         lessproducts(sx, sy, p.planetgm[i], dx[i], dy[i], k[i]);
     }
-#endif
     ax = sx;
     ay = sy;
     return escaped;
 }
+#endif
 #else
 // As above, on the x87: each planet's term added while the square, root and
 // inverse cube of the planet three places on are taken (the first three
 // before the sums begin), so that the long root and division chains of
 // several planets are in flight beside the serial sums. Three was the best
 // of 1 to 12 measured (docs/performance.md).
-inline bool pulls(const planettable &p, const double (&dx)[planetcapacity],
-                  const double (&dy)[planetcapacity], double &ax, double &ay) {
+inline bool pulls(const planettable &p, const double (&dx)[slots], const double (&dy)[slots],
+                  double &ax, double &ay, bool) {
     const int count = p.planetcount;
-    double k[planetcapacity];
+    double k[slots];
     bool escaped = false;
     const auto inversecubeof = [&](int i) {
         const double square = squaresum(dx[i], dy[i]);
@@ -158,14 +213,54 @@ inline bool pulls(const planettable &p, const double (&dx)[planetcapacity],
 }
 #endif
 
+#if defined(FLYBY_QUADLANES)
+constexpr bool quadlanes = true;
+// The exact offsets (x - planetx, y - planety in doubles) four planets at a
+// time, the slots past the last planet up to the next multiple of four set
+// to the partners' 1000 (which leaves the least offsets as they are), and
+// the least of each: written whole, so that the squares' four-wide loads
+// take them straight from these stores. The least of finite values is the
+// same in any order, but for the sign of a zero, which only its square
+// sees.
+inline void quadoffsets(const planetdoubles &d, int count, double x, double y, double (&dx)[slots],
+                        double (&dy)[slots], double &ddx, double &ddy) {
+    using fusedwork::quads;
+    const quads partner = quads{} + proximitystart;
+    quads leastx = partner, leasty = partner;
+    for (int i = 0; i < (count + lanes - 1) / lanes * lanes; i += 4) {
+        const __m256d live =
+            _mm256_cmp_pd(_mm256_set_pd(i + 3, i + 2, i + 1, i), _mm256_set1_pd(count), _CMP_LT_OQ);
+        const quads ox =
+            _mm256_blendv_pd(partner, (quads{} + x) - fusedwork::loadquad(d.x + i), live);
+        const quads oy =
+            _mm256_blendv_pd(partner, (quads{} + y) - fusedwork::loadquad(d.y + i), live);
+        _mm256_storeu_pd(dx + i, ox);
+        _mm256_storeu_pd(dy + i, oy);
+        leastx = _mm256_min_pd(leastx, ox);
+        leasty = _mm256_min_pd(leasty, oy);
+    }
+    for (int i = 0; i < 4; ++i) {
+        ddx = leastx[i] < ddx ? leastx[i] : ddx;
+        ddy = leasty[i] < ddy ? leasty[i] : ddy;
+    }
+}
+#else
+constexpr bool quadlanes = false;
+#endif
+
 template <bool exact>
 inline stepresult attract(simstate &s, const planetdoubles &d, trailpixel &pixel, double x,
                           double y) {
     const planettable &p = s.planets;
     const int count = p.planetcount;
-    double dx[planetcapacity], dy[planetcapacity];
+    double dx[slots], dy[slots];
     double ddx = proximitystart, ddy = proximitystart;
-    for (int i = 0; i < count; ++i) {
+#if defined(FLYBY_QUADLANES)
+    if constexpr (exact) {
+        quadoffsets(d, count, x, y, dx, dy, ddx, ddy);
+    }
+#endif
+    for (int i = 0; i < count && !(quadlanes && exact); ++i) {
         if constexpr (exact) {
             dx[i] = x - d.x[i];
             dy[i] = y - d.y[i];
@@ -177,7 +272,7 @@ inline stepresult attract(simstate &s, const planetdoubles &d, trailpixel &pixel
         ddy = dy[i] < ddy ? dy[i] : ddy;
     }
     double ax = 0.0, ay = 0.0;
-    const bool escaped = pulls(p, dx, dy, ax, ay);
+    const bool escaped = pulls(p, dx, dy, ax, ay, quadlanes && exact);
     if (escaped || !std::isfinite(x) || !std::isfinite(y)) {
         return stepresult::escaped; // the sums go with the step
     }

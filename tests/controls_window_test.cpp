@@ -454,8 +454,8 @@ TEST_F(Controls, TheStripComesWithThePointer) {
     EXPECT_EQ(slurp(errfile()), "");
 }
 
-// A game controller plugged in (SDL's virtual joystick, put in through
-// LD_PRELOAD) steers as the keypad does: its d-pad and stick kick the
+// A game controller plugged in during the run (SDL's virtual joystick, put
+// in through LD_PRELOAD) steers as the keypad does: its d-pad and stick kick the
 // probe, A stops it, and the recording holds the keys they stand for.
 TEST_F(Controls, AGamepadSteersAndIsRecordedAsKeys) {
     const std::string fifo = (dir / "pad").string();
@@ -477,8 +477,9 @@ TEST_F(Controls, AGamepadSteersAndIsRecordedAsKeys) {
         pause(150); // each change seen on its own by the next look
     };
     const screenshot start = takescreenshot(window);
-    for (const char *line : {"b 11 1", "b 11 0", "b 14 1", "b 14 0", "a 1 30000", "a 1 0", "b 0 1",
-                             "b 0 0", "b 1 1", "b 1 0"}) {
+    // Plugged in during the run, after the window opened.
+    for (const char *line : {"p 0 0", "b 11 1", "b 11 0", "b 14 1", "b 14 0", "a 1 30000", "a 1 0",
+                             "b 0 1", "b 0 0", "b 1 1", "b 1 0"}) {
         send(line);
     }
     close(pad);
@@ -514,7 +515,9 @@ TEST_F(Controls, AReplayNamesThePaceItPlaysAt) {
 TEST_F(Controls, TheGalleryStepsOnWithTheStripOrTheCard) {
     const fs::path shelf = dir / "shelf";
     fs::create_directories(shelf);
-    std::ofstream(shelf / "gallery.txt") << "# two\nloop-2 A loop\nfan-3 A fan\n";
+    std::ofstream(shelf / "gallery.txt")
+        << "# two\nloop-2 A loop\nfan-3 A fan of trails thrown out by three planets, each "
+           "flight further round than the last one\n";
     for (const char *name : {"loop-2", "fan-3"}) {
         std::ofstream(shelf / (std::string(name) + ".replay"))
             << "flyby-replay 1\nclock 1000\narg " << name[std::strlen(name) - 1]
@@ -533,9 +536,17 @@ TEST_F(Controls, TheGalleryStepsOnWithTheStripOrTheCard) {
             [&] { return title().find(std::string(name) + ".replay") != std::string::npos; }, 3);
     };
     EXPECT_TRUE(playing("fan-3")) << title();
-    // Above the replay's progress and the note that it plays.
-    const expectedline entry("gallery: fan-3: A fan", false, 3);
-    EXPECT_TRUE(waitfor([&] { return lineshown(takescreenshot(window), entry, false) > 0.99; }, 2))
+    // Above the replay's progress and the note that it plays, cut between
+    // words where it is too long for one line.
+    const expectedline entry(
+        "fan-3: A fan of trails thrown out by three planets, each flight further round", false, 4);
+    const expectedline more("than the last one", false, 3);
+    EXPECT_TRUE(waitfor(
+        [&] {
+            const screenshot now = takescreenshot(window);
+            return lineshown(now, entry, false) > 0.99 && lineshown(now, more, false) > 0.99;
+        },
+        2))
         << "the entry's name and caption do not show";
     showstrip();
     const screenshot shot = takescreenshot(window);

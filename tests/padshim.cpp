@@ -1,9 +1,9 @@
 // A game controller for the window tests, put into the flyby under test with
-// LD_PRELOAD: when flyby starts SDL's game-controller support, a virtual
-// controller (SDL's own virtual joystick) is plugged in, and a thread sets
-// its buttons and axes from the lines written to the FIFO named by
-// FLYBY_TEST_PAD: "b BUTTON 0|1" or "a AXIS VALUE", by SDL's game-controller
-// numbers.
+// LD_PRELOAD: once flyby has started SDL's game-controller support, a thread
+// follows the lines written to the FIFO named by FLYBY_TEST_PAD: "p 0 0"
+// plugs a virtual controller in (SDL's own virtual joystick), as a player
+// would during the run, and "b BUTTON 0|1" or "a AXIS VALUE" set its buttons
+// and axes, by SDL's game-controller numbers.
 #include <SDL2/SDL.h>
 
 #include <dlfcn.h>
@@ -19,6 +19,8 @@ namespace {
 
 SDL_Joystick *pad;
 
+void plugin();
+
 void follow(int fd) {
     std::string line;
     char c = 0;
@@ -30,7 +32,11 @@ void follow(int fd) {
         char kind = 0;
         int which = 0, value = 0;
         if (std::sscanf(line.c_str(), "%c %d %d", &kind, &which, &value) == 3) {
-            if (kind == 'b') {
+            if (kind == 'p') {
+                plugin();
+            } else if (!pad) {
+                std::fprintf(stderr, "padshim: no controller plugged in\n");
+            } else if (kind == 'b') {
                 SDL_JoystickSetVirtualButton(pad, which, static_cast<Uint8>(value));
             } else if (kind == 'a') {
                 SDL_JoystickSetVirtualAxis(pad, which, static_cast<Sint16>(value));
@@ -40,11 +46,9 @@ void follow(int fd) {
     }
 }
 
+// A thread of the test's own plugs it in: SDL takes a controller from any
+// thread, as the system's own hot-plug watcher does.
 void plugin() {
-    const char *fifo = std::getenv("FLYBY_TEST_PAD");
-    if (!fifo || pad) {
-        return;
-    }
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
@@ -53,9 +57,18 @@ void plugin() {
     desc.name = "flyby test pad";
     const int device = SDL_JoystickAttachVirtualEx(&desc);
     pad = device >= 0 ? SDL_JoystickOpen(device) : nullptr;
+}
+
+void watch() {
+    const char *fifo = std::getenv("FLYBY_TEST_PAD");
+    static bool watching = false;
+    if (!fifo || watching) {
+        return;
+    }
     // Read and written at once: a writer that comes and goes is no end.
     const int fd = open(fifo, O_RDWR);
-    if (pad && fd >= 0) {
+    if (fd >= 0) {
+        watching = true;
         std::thread(follow, fd).detach();
     }
 }
@@ -67,7 +80,7 @@ extern "C" int SDL_InitSubSystem(Uint32 flags) {
     static const auto real = reinterpret_cast<initcall>(dlsym(RTLD_NEXT, "SDL_InitSubSystem"));
     const int result = real(flags);
     if (result == 0 && (flags & SDL_INIT_GAMECONTROLLER)) {
-        plugin();
+        watch();
     }
     return result;
 }
