@@ -118,8 +118,10 @@ clean_root_test() {
             FLYBY_HACK=$hack "$savertests" --gtest_filter='Saver.TheXScreenSaverDaemonShowsFlights' \
                 >"$root/daemon.log" 2>&1 || { cat "$root/daemon.log" >&2; rootfail "the daemon showed no flights of the packaged hack"; }
             grep -q 'SKIPPED' "$root/daemon.log" && grep -m1 -A1 'Skipped' "$root/daemon.log"
+        elif [ ${#run[@]} -ne 0 ]; then
+            echo "clean root $(basename "$deb"): the daemon test of the packaged hack is skipped (it runs under an emulator here)"
         else
-            echo "clean root $(basename "$deb"): the daemon test of the packaged hack is skipped (no native tests built)"
+            echo "clean root $(basename "$deb"): the daemon test of the packaged hack is skipped (no $savertests)"
         fi
     else
         echo "clean root $(basename "$deb"): no flyby in it (the tree was built without the window)"
