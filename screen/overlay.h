@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-constexpr int overlaylinesmax = 4;
+constexpr int overlaylinesmax = 5;
 
 // A button of the control strip along the bottom: a label in a frame, lit
 // while the pointer is over it.
@@ -73,7 +73,7 @@ void overlaynote(overlaystate &o, const char *text, double now);
 
 // What a driver adds to its overlay state for one frame.
 struct overlayextras {
-    const char *lines[2]; // its own lines above the notes (null: none)
+    const char *lines[3]; // its own lines above the notes (null: none)
     const char *const *card;
     int cardlines;
     const stripbutton *strip; // null: no strip

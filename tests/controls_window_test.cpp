@@ -515,7 +515,9 @@ TEST_F(Controls, AReplayNamesThePaceItPlaysAt) {
 TEST_F(Controls, TheGalleryStepsOnWithTheStripOrTheCard) {
     const fs::path shelf = dir / "shelf";
     fs::create_directories(shelf);
-    std::ofstream(shelf / "gallery.txt") << "# two\nloop-2 A loop\nfan-3 A fan\n";
+    std::ofstream(shelf / "gallery.txt")
+        << "# two\nloop-2 A loop\nfan-3 A fan of trails thrown out by three planets, each "
+           "flight further round than the last one\n";
     for (const char *name : {"loop-2", "fan-3"}) {
         std::ofstream(shelf / (std::string(name) + ".replay"))
             << "flyby-replay 1\nclock 1000\narg " << name[std::strlen(name) - 1]
@@ -534,9 +536,17 @@ TEST_F(Controls, TheGalleryStepsOnWithTheStripOrTheCard) {
             [&] { return title().find(std::string(name) + ".replay") != std::string::npos; }, 3);
     };
     EXPECT_TRUE(playing("fan-3")) << title();
-    // Above the replay's progress and the note that it plays.
-    const expectedline entry("gallery: fan-3: A fan", false, 3);
-    EXPECT_TRUE(waitfor([&] { return lineshown(takescreenshot(window), entry, false) > 0.99; }, 2))
+    // Above the replay's progress and the note that it plays, cut between
+    // words where it is too long for one line.
+    const expectedline entry(
+        "fan-3: A fan of trails thrown out by three planets, each flight further round", false, 4);
+    const expectedline more("than the last one", false, 3);
+    EXPECT_TRUE(waitfor(
+        [&] {
+            const screenshot now = takescreenshot(window);
+            return lineshown(now, entry, false) > 0.99 && lineshown(now, more, false) > 0.99;
+        },
+        2))
         << "the entry's name and caption do not show";
     showstrip();
     const screenshot shot = takescreenshot(window);

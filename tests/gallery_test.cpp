@@ -135,6 +135,10 @@ TEST_F(GalleryRuns, AnEntryPlaysAsItsReplayWithEveryOutput) {
         EXPECT_TRUE(slurp(dir / (std::string("a") + ext)) == slurp(dir / (std::string("b") + ext)))
             << ext;
     }
+    // Framed by the entry's own clock, as a replay's.
+    ASSERT_EQ(rungallery("--gallery nine-2 --gif c.gif --by-time").status, 0);
+    ASSERT_EQ(runheadless("--replay g/nine-2.replay --gif d.gif --by-time", dir).status, 0);
+    EXPECT_TRUE(slurp(dir / "c.gif") == slurp(dir / "d.gif"));
 }
 
 TEST_F(GalleryRuns, UsageErrorsAndAGalleryNotFound) {

@@ -153,13 +153,39 @@ void expirestatus(double now) {
     }
 }
 
+// The columns of a line along the bottom of the overlay.
+constexpr std::size_t overlaycolumns = 78;
+
+// text cut into lines of at most width characters, between words where
+// it has them.
+std::vector<std::string> wrapped(const std::string &text, std::size_t width) {
+    std::vector<std::string> lines;
+    std::string rest = text;
+    while (rest.size() > width) {
+        std::size_t cut = rest.rfind(' ', width);
+        if (cut == std::string::npos || cut == 0) {
+            cut = width;
+        }
+        lines.push_back(rest.substr(0, cut));
+        rest = rest.substr(cut + (rest[cut] == ' ' ? 1 : 0));
+    }
+    if (!rest.empty()) {
+        lines.push_back(rest);
+    }
+    return lines;
+}
+
 std::vector<std::string> card() {
     char dir[4096];
     std::vector<std::string> lines =
         helpcard({win.pace.pace, win.options.seed, win.options.again, win.options.planets,
                   getcwd(dir, sizeof dir) ? dir : "the current directory"});
     if (win.options.gallery) {
-        lines.push_back(" Gallery         " + win.options.entry.substr(0, 76 - 17));
+        std::string head = " Gallery         ";
+        for (const std::string &line : wrapped(win.options.entry, 76 - head.size())) {
+            lines.push_back(head + line);
+            head.assign(head.size(), ' ');
+        }
         lines.push_back(nextline);
     }
     return lines;
@@ -251,9 +277,11 @@ const rasterpixels &presented(double now) {
     }
     stripbutton buttons[stripbuttonsmax];
     overlayextras extras{};
-    const std::string entry = "gallery: " + win.options.entry;
-    extras.lines[0] = replaying && !win.options.entry.empty() ? entry.c_str() : nullptr;
-    extras.lines[1] = replaying ? progress : hint.empty() ? nullptr : hint.c_str();
+    const std::vector<std::string> entry = wrapped(win.options.entry, overlaycolumns);
+    for (std::size_t i = 0; replaying && i < entry.size() && i < 2; ++i) {
+        extras.lines[i] = entry[i].c_str();
+    }
+    extras.lines[2] = replaying ? progress : hint.empty() ? nullptr : hint.c_str();
     extras.card = text.data();
     extras.cardlines = static_cast<int>(text.size());
     extras.strip = buttons;
