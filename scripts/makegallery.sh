@@ -1,13 +1,15 @@
 #!/bin/sh
 # Writes data/gallery from the table below: each entry's run recorded by flyby-headless
 # --record, then timed as the window flies it at its default pace (10000 steps a second),
-# so that a window or a GIF --by-time plays it at a pace to watch; and gallery.txt, the
-# names and captions in showing order. The entries were found with flyby-headless --search
-# and chosen by their pictures (docs/gallery.md).
-#   scripts/makegallery.sh [FLYBY-HEADLESS]   (default build/flyby-headless)
+# so that a window or a GIF --by-time plays it at a pace to watch; gallery.txt, the names
+# and captions in showing order; pictures.json, what each draws (scripts/gallerypictures.py);
+# and docs/gallery.png, the contact sheet the build makes of them. The entries were found
+# with flyby-headless --search and chosen by their pictures (docs/gallery.md).
+#   scripts/makegallery.sh [BUILD-TREE]   (default build, configured and built)
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
-headless=${1:-$here/build/flyby-headless}
+tree=${1:-$here/build}
+headless=$tree/flyby-headless
 out=$here/data/gallery
 stops=""
 for i in 1 2 3 4 5 6 7 8 9 10 11 12; do stops="$stops steps:1500 key:53"; done
@@ -54,3 +56,8 @@ $name $caption"
 done
 IFS=$oldifs
 printf '%s\n' "$list" > "$out/gallery.txt"
+"$here/scripts/gallerypictures.py" "$headless"
+# The build reads gallery.txt when it is configured: the new list makes the new sheet.
+cmake "$tree" >/dev/null
+cmake --build "$tree" --target gallerysheets -j4 >/dev/null
+cp "$tree/gallery-sheet.png" "$here/docs/gallery.png"
