@@ -4,7 +4,7 @@ build_packages="cmake g++ make pkg-config libpng-dev libgif-dev console-data gzi
 test_packages="libgtest-dev libbenchmark-dev"
 test_packages="$test_packages desktop-file-utils appstream" # the desktop entry and metainfo checks
 test_packages="$test_packages clang libclang-rt-14-dev" # the scenario loader's fuzz target
-test_packages="$test_packages groff-base" # the man pages read without a warning
+test_packages="$test_packages groff-base mandoc" # the man pages read without a warning
 test_packages="$test_packages parallel" # a search split into parts by GNU parallel
 # The window: SDL2 builds flyby; an X server of its own, input and screenshot
 # tools, a window manager (full screen where one runs) and the X library test it.
