@@ -1,6 +1,7 @@
 // What the window offers past the keyboard, on a private X server: the
 // control strip, full screen that fills any screen, the first hint, game
 // controllers, the replay's pace and the gallery.
+#include "overlayline.h"
 #include "screen/overlay.h"
 #include "sim/planets.h"
 #include "sim/random.h"
@@ -50,26 +51,6 @@ bool inpalette(std::uint32_t colour) {
     }
     return false;
 }
-
-// Where the raster shows in a screenshot: filling (the largest factor that
-// fits, whole or not) or at the largest whole factor, centred. A raster
-// point's output pixel is the one under its centre.
-struct layout {
-    double fx, fy;
-    int width, height, left, top;
-    layout(const screenshot &shot, bool fill) {
-        const double fits = std::min(shot.width / 640.0, shot.height / 480.0);
-        const double factor = fill ? fits : std::max(1.0, std::floor(fits));
-        width = static_cast<int>(std::lround(640 * factor));
-        height = static_cast<int>(std::lround(480 * factor));
-        fx = width / 640.0;
-        fy = height / 480.0;
-        left = (shot.width - width) / 2;
-        top = (shot.height - height) / 2;
-    }
-    int x(double rasterx) const { return left + static_cast<int>(std::floor(rasterx * fx)); }
-    int y(double rastery) const { return top + static_cast<int>(std::floor(rastery * fy)); }
-};
 
 // The key codes a recording read, in order.
 std::vector<int> recordedkeys(const std::string &file) {
@@ -138,7 +119,7 @@ class Controls : public ::testing::Test {
         std::string name = commandoutput("xdotool getwindowname " + std::to_string(window));
         return name.substr(0, name.find('\n'));
     }
-    std::optional<int> ended(double seconds = 3) {
+    std::optional<int> ended(double seconds = deadline) {
         const std::optional<int> status = waitexit(flyby, seconds);
         flyby = -1;
         return status;
@@ -189,67 +170,6 @@ class Controls : public ::testing::Test {
     unsigned long window = 0;
 };
 
-// The overlay's line along the bottom as drawn over an empty raster: the
-// raster points that are text (15) and those of its box that are not.
-// With count lines, the first of them.
-struct expectedline {
-    std::vector<std::pair<int, int>> lit, dark;
-    expectedline(const char *text, bool strip, int count = 1) {
-        static rasterpixels picture;
-        std::memset(picture, 0, sizeof picture);
-        overlayview view{};
-        view.lines[0] = text;
-        view.linecount = 1;
-        const stripbutton none[] = {{"", false}};
-        if (strip) {
-            view.strip = none;
-            view.stripcount = 1;
-        }
-        drawoverlay(picture, view);
-        // Drawn alone, the line sits where the last of count does.
-        const int shift = (count - 1) * (glyphheight + 2);
-        // The box: the text's rows and one more either side.
-        for (int y = 480 - (strip ? stripheight : 0) - glyphheight - 5;
-             y < 480 - (strip ? stripheight : 0) - 3; ++y) {
-            for (int x = 0; x < 640; ++x) {
-                (picture[y][x] == 15 ? lit : dark).emplace_back(x, y - shift);
-            }
-        }
-        // Only the box: what lies either side of the text is the picture.
-        int minx = 640, maxx = 0;
-        for (const auto &[x, y] : lit) {
-            minx = std::min(minx, x);
-            maxx = std::max(maxx, x);
-        }
-        dark.erase(std::remove_if(dark.begin(), dark.end(),
-                                  [&](const auto &p) { return p.first < minx || p.first > maxx; }),
-                   dark.end());
-    }
-};
-
-// The share of the line's points the screenshot shows as the line: text
-// white, the box round it black, each at the centre of its raster pixel.
-double lineshown(const screenshot &shot, const expectedline &line, bool fill) {
-    const layout at(shot, fill);
-    int right = 0;
-    auto near = [](std::uint32_t shown, std::uint32_t want) {
-        for (int shift : {0, 8, 16}) {
-            if (std::abs(static_cast<int>((shown >> shift) & 255) -
-                         static_cast<int>((want >> shift) & 255)) > 80) {
-                return false;
-            }
-        }
-        return true;
-    };
-    for (const auto &[x, y] : line.lit) {
-        right += near(shot.at(at.x(x + 0.5), at.y(y + 0.5)), rgbof(15));
-    }
-    for (const auto &[x, y] : line.dark) {
-        right += near(shot.at(at.x(x + 0.5), at.y(y + 0.5)), rgbof(0));
-    }
-    return static_cast<double>(right) / static_cast<double>(line.lit.size() + line.dark.size());
-}
-
 } // namespace
 
 // In full screen the picture fills the screen's height (or width) with its
@@ -282,11 +202,27 @@ TEST_F(Controls, FullScreenFillsAnyScreenWithSharpPixels) {
                 shot = takescreenshot(window);
                 return shot.width == width && shot.height == height;
             },
-            5))
+            deadline))
             << "not full screen: " << shot.width << "x" << shot.height;
-        pause(500); // a trail to look at
-        shot = takescreenshot(window);
+        // A trail to look at: a loaded machine may take a while to draw it.
         const layout at(shot, !c.whole);
+        auto painted = [&](const screenshot &look) {
+            int count = 0;
+            for (int y = at.top; y < at.top + at.height; ++y) {
+                for (int x = at.left; x < at.left + at.width; ++x) {
+                    count += look.at(x, y) != rgbof(0);
+                }
+            }
+            return count;
+        };
+        waitfor(
+            [&] {
+                shot = takescreenshot(window);
+                return shot.width == width && shot.height == height && painted(shot) > 5000;
+            },
+            deadline);
+        ASSERT_EQ(shot.width, width);
+        ASSERT_EQ(shot.height, height);
         if (c.whole) {
             EXPECT_EQ(at.height, 480);
         } else {
@@ -304,7 +240,7 @@ TEST_F(Controls, FullScreenFillsAnyScreenWithSharpPixels) {
                      rgbof(planetcolour);
         }
         EXPECT_GE(green, 4) << "the planet centres do not show";
-        int border = 0, mixedinside = 0, painted = 0;
+        int border = 0, mixedinside = 0;
         for (int y = 0; y < shot.height; ++y) {
             for (int x = 0; x < shot.width; ++x) {
                 const std::uint32_t shown = shot.at(x, y);
@@ -313,7 +249,6 @@ TEST_F(Controls, FullScreenFillsAnyScreenWithSharpPixels) {
                     border += shown != rgbof(0);
                     continue;
                 }
-                painted += shown != rgbof(0);
                 const bool acrossx = std::floor(ox / at.fx) != std::floor((ox + 1) / at.fx - 1e-9);
                 const bool acrossy = std::floor(oy / at.fy) != std::floor((oy + 1) / at.fy - 1e-9);
                 mixedinside += !acrossx && !acrossy && !inpalette(shown);
@@ -321,7 +256,7 @@ TEST_F(Controls, FullScreenFillsAnyScreenWithSharpPixels) {
         }
         EXPECT_EQ(border, 0) << "the border is not black";
         EXPECT_EQ(mixedinside, 0) << "pixels inside a raster pixel are not its colour";
-        EXPECT_GT(painted, 5000) << "no trail shows";
+        EXPECT_GT(painted(shot), 5000) << "no trail shows";
         xdotool("key Escape");
         EXPECT_EQ(ended(), 0);
     }
@@ -364,7 +299,7 @@ TEST_F(Controls, TheFirstHintShowsInAWindowAndInFullScreen) {
                 best = std::max(lineshown(shot, plain, c.fill), lineshown(shot, onstrip, c.fill));
                 return best > 0.99;
             },
-            3);
+            deadline);
         EXPECT_GT(best, 0.99) << "the hint does not show as drawn";
         xdotool("key q");
         EXPECT_EQ(ended(), 0);
@@ -428,8 +363,14 @@ TEST_F(Controls, TheStripComesWithThePointer) {
         return frame > 200;
     };
     EXPECT_FALSE(stripshows(before, false)) << "the strip shows before the pointer moved";
-    showstrip();
-    EXPECT_TRUE(waitfor([&] { return stripshows(takescreenshot(window), false); }, 2));
+    // Each look moves the pointer again: the strip goes a few idle seconds
+    // after the last move, which a slow look could miss.
+    EXPECT_TRUE(waitfor(
+        [&] {
+            showstrip();
+            return stripshows(takescreenshot(window), false);
+        },
+        deadline));
     click(button("Help", before, false));
     EXPECT_TRUE(waitfor(
         [&] {
@@ -438,16 +379,36 @@ TEST_F(Controls, TheStripComesWithThePointer) {
             return shot.at(at.x(320), at.y(100)) == rgbof(0) &&
                    std::count(shot.rgb.begin(), shot.rgb.end(), rgbof(overlayframe)) > 4000;
         },
-        2))
+        deadline))
         << "no help card";
     click(button("Full screen", before, false));
-    EXPECT_TRUE(waitfor([&] { return takescreenshot(window).width == 1600; }, 3));
-    EXPECT_TRUE(pointershown()) << "the pointer went with the strip still there";
-    EXPECT_TRUE(waitfor([&] { return !stripshows(takescreenshot(window), true); }, 6))
+    EXPECT_TRUE(waitfor([&] { return takescreenshot(window).width == 1600; }, deadline));
+    // The pointer is looked at between two pictures that show the strip, so
+    // the strip stayed all the while; where it went before the first (a slow
+    // look), the pointer brings it back.
+    bool pointer = false;
+    EXPECT_TRUE(waitfor(
+        [&] {
+            const screenshot first = takescreenshot(window);
+            if (first.width != 1600) {
+                return false;
+            }
+            if (!stripshows(first, true)) {
+                showstrip();
+                return false;
+            }
+            pointer = pointershown();
+            return stripshows(takescreenshot(window), true);
+        },
+        deadline))
+        << "no strip in full screen";
+    EXPECT_TRUE(pointer) << "the pointer went with the strip still there";
+    EXPECT_TRUE(waitfor([&] { return !stripshows(takescreenshot(window), true); }, deadline))
         << "the strip stays";
-    EXPECT_TRUE(waitfor([] { return !pointershown(); }, 1)) << "in full screen the pointer stays";
+    EXPECT_TRUE(waitfor([] { return !pointershown(); }, deadline))
+        << "in full screen the pointer stays";
     showstrip();
-    EXPECT_TRUE(waitfor(pointershown, 1)) << "the pointer does not come back with the strip";
+    EXPECT_TRUE(waitfor(pointershown, deadline)) << "the pointer does not come back with the strip";
     EXPECT_EQ(waitpid(flyby, nullptr, WNOHANG), 0) << "a control ended the run";
     xdotool("key Escape");
     EXPECT_EQ(ended(), 0);

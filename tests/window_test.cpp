@@ -1,5 +1,6 @@
 // flyby in a real window on a private X server: real key events, the picture
 // as the X server holds it, and every way a run ends.
+#include "overlayline.h"
 #include "screen/display.h"
 #include "screen/overlay.h"
 #include "screen/raster.h"
@@ -178,7 +179,8 @@ class Window : public ::testing::Test {
     }
     // Waits until the window is width x height and shows the picture in
     // full (the trail takes a moment to grow); the faults of the last look.
-    std::string waitpicture(int width, int height, screenshot &shot, double seconds = 5) const {
+    std::string waitpicture(int width, int height, screenshot &shot,
+                            double seconds = deadline) const {
         std::string faults;
         waitfor(
             [&] {
@@ -194,7 +196,7 @@ class Window : public ::testing::Test {
     }
     // Waits until the picture differs from shot: the flight goes on.
     bool picturechanges(const screenshot &shot) const {
-        return waitfor([&] { return takescreenshot(window).rgb != shot.rgb; }, 5);
+        return waitfor([&] { return takescreenshot(window).rgb != shot.rgb; }, deadline);
     }
     // Alt+Enter and again: full screen and back show the whole picture,
     // in full screen filling it (the private screen is 1600x1200: 2.5
@@ -262,7 +264,7 @@ class Window : public ::testing::Test {
                 shot = takescreenshot(window);
                 return shot.width == 1600 && countcolours(shot, {planetcolour}) > 100;
             },
-            3))
+            deadline))
             << "not full screen: " << shot.width;
         // The control strip, shown as the pointer came, goes after a few idle
         // seconds; the first hint stays a while and the note comes under it.
@@ -271,15 +273,14 @@ class Window : public ::testing::Test {
                 shot = takescreenshot(window);
                 return countcolours(shot, {overlayframe}, screenheight - stripheight) < 50;
             },
-            6))
+            deadline))
             << "the strip stays";
-        const int bottom = countcolours(shot, {15}, screenheight - 40);
+        // The note is the last line, whether the hint still shows above it
+        // or has gone.
+        const expectedline note("saved orbisavA", false);
         xdotool("key s");
-        EXPECT_TRUE(waitfor(
-            [&] {
-                return countcolours(takescreenshot(window), {15}, screenheight - 40) > bottom + 100;
-            },
-            2))
+        EXPECT_TRUE(
+            waitfor([&] { return lineshown(takescreenshot(window), note, true) > 0.99; }, deadline))
             << "no note of the save along the bottom";
         // Above the notes, whose text changes with Scroll Lock's own.
         const int markerpixels = countcolours(takescreenshot(window), {15, 14}, 0, 440);
@@ -288,7 +289,7 @@ class Window : public ::testing::Test {
             [&] {
                 return countcolours(takescreenshot(window), {15, 14}, 0, 440) < markerpixels - 60;
             },
-            2))
+            deadline))
             << "Scroll Lock did not take the marker away";
         xdotool("click 3");
         EXPECT_TRUE(waitfor(
@@ -298,11 +299,11 @@ class Window : public ::testing::Test {
                 return countcolours(card, {7}, 100, 380) > 1000 &&
                        countcolours(card, {15}, 100, 380) > 2000;
             },
-            2))
+            deadline))
             << "no help card";
         xdotool("click 3");
-        EXPECT_TRUE(
-            waitfor([&] { return countcolours(takescreenshot(window), {7}, 100, 380) < 100; }, 2))
+        EXPECT_TRUE(waitfor(
+            [&] { return countcolours(takescreenshot(window), {7}, 100, 380) < 100; }, deadline))
             << "the card stays";
         ASSERT_TRUE(stillflying()) << "a mouse button or Scroll Lock ended the run";
         xdotool("key Escape");
@@ -321,7 +322,7 @@ class Window : public ::testing::Test {
         }
         return true;
     }
-    std::optional<int> ended(double seconds = 2.0) {
+    std::optional<int> ended(double seconds = deadline) {
         const std::optional<int> status = waitexit(flyby, seconds);
         flyby = -1;
         return status;

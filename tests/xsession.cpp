@@ -270,7 +270,7 @@ unsigned long findwindow(const std::string &prefix) {
             id = ids.empty() ? 0 : std::strtoul(ids.c_str(), nullptr, 10);
             return id != 0;
         },
-        20); // a deadline, not a wait: a loaded machine with a window manager can take seconds
+        deadline);
     return id;
 }
 

@@ -35,6 +35,10 @@ class xserver {
 // have passed (false).
 bool waitfor(const std::function<bool()> &condition, double seconds);
 
+// How long a test waits for what must come: a deadline, not a wait, long
+// enough for a sanitized program on a loaded two-core machine.
+constexpr double deadline = 30;
+
 // Starts a program (PATH is searched); its standard error goes to errfile
 // when one is named, and it runs in directory when one is named. Returns the
 // process id, or -1.
