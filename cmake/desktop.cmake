@@ -2,7 +2,12 @@
 # id, the home page and the developer's id are the publisher's to set; without FLYBY_URL the
 # AppStream entry names no address, so that it validates with nothing to fetch.
 include(${CMAKE_CURRENT_LIST_DIR}/news.cmake)
-set(FLYBY_APP_ID "org.example.flyby" CACHE STRING "Reverse-DNS id of the desktop entry")
+# The project owns no domain: its id is under .internal, the top-level domain kept for
+# private names, which no one can register, so that it names no one else's (docs/window.md).
+if(FLYBY_APP_ID STREQUAL "org.example.flyby") # a tree configured when that was the default
+  unset(FLYBY_APP_ID CACHE)
+endif()
+set(FLYBY_APP_ID "internal.flyby.flyby" CACHE STRING "Reverse-DNS id of the desktop entry")
 set(FLYBY_URL "" CACHE STRING "Home page (https://…, docs/ published under it); empty: none")
 if(FLYBY_URL AND NOT FLYBY_URL MATCHES "^https?://[A-Za-z0-9.-]+\\.[A-Za-z]+(:[0-9]+)?(/[^ <>\"&]*[^/ <>\"&])?$")
   message(FATAL_ERROR "FLYBY_URL \"${FLYBY_URL}\" is not an http(s) address without a trailing "

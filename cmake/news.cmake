@@ -34,12 +34,14 @@ if(NOT flyby_release_items)
   message(FATAL_ERROR "NEWS.md's release ${flyby_release_version} lists no changes (\"- ...\" lines).")
 endif()
 
-# The man pages' headers name the version too.
+# The man pages' headers name the release and its date (as YYYY-MM-DD, which man and
+# mandoc both read) too.
 foreach(page flyby.6 flyby-headless.6)
   file(STRINGS ${CMAKE_SOURCE_DIR}/man/${page}.in header LIMIT_COUNT 1)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/man/${page}.in)
-  if(NOT header MATCHES "\"flyby ${PROJECT_VERSION}\"")
+  if(NOT header MATCHES " 6 ${flyby_release_date} \"flyby ${PROJECT_VERSION}\"")
     message(FATAL_ERROR "man/${page} is headed \"${header}\": its .TH line should name "
-                        "\"flyby ${PROJECT_VERSION}\", the project's version.")
+                        "${flyby_release_date} \"flyby ${PROJECT_VERSION}\", the release's date "
+                        "and version.")
   endif()
 endforeach()

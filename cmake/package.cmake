@@ -2,8 +2,23 @@
 # one): the copyright file from LICENSE, a changelog from NEWS.md, the dependencies from
 # dpkg-shlibdeps; cmake/debpolicy.cmake lays out the staged files as Debian's policy asks.
 include(${CMAKE_CURRENT_LIST_DIR}/news.cmake)
-set(FLYBY_MAINTAINER "the flyby authors <flyby@example.org>"
-    CACHE STRING "Name <address> of the packages' maintainer")
+# The packages' maintainer: FLYBY_MAINTAINER where it is set; else whoever builds them, as
+# DEBFULLNAME and DEBEMAIL name them for Debian's own tools; else the author of the sources'
+# last commit (cmake/version.cmake).
+if(FLYBY_MAINTAINER STREQUAL "the flyby authors <flyby@example.org>") # the old default
+  unset(FLYBY_MAINTAINER CACHE)
+endif()
+set(FLYBY_MAINTAINER "" CACHE STRING "Name <address> of the packages' maintainer (empty: see below)")
+set(maintainer "${FLYBY_MAINTAINER}")
+if(NOT maintainer AND DEFINED ENV{DEBFULLNAME} AND DEFINED ENV{DEBEMAIL})
+  set(maintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+elseif(NOT maintainer)
+  set(maintainer "${FLYBY_AUTHOR}")
+endif()
+if(NOT maintainer MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
+  message(FATAL_ERROR "The packages' maintainer \"${maintainer}\" is not \"Name <address>\": "
+                      "set -DFLYBY_MAINTAINER=\"Name <address>\", or DEBFULLNAME and DEBEMAIL.")
+endif()
 set(package_dir ${CMAKE_BINARY_DIR}/generated/package)
 
 # debian/copyright in the machine-readable format: LICENSE's terms, under Debian's name for them.
@@ -37,13 +52,20 @@ file(WRITE ${package_dir}/copyright
   "${license_text}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
 
-# The changelog: every release of NEWS.md, its items line for line.
+# The changelog: every release of NEWS.md, its items line for line, under an entry of this
+# build's own where it is not a release, dated as its sources are.
 set(changelog "")
+if(NOT FLYBY_VERSION STREQUAL PROJECT_VERSION)
+  string(TIMESTAMP build_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  string(APPEND changelog "flyby (${FLYBY_VERSION}) unstable; urgency=medium\n\n"
+         "  * A build after release ${PROJECT_VERSION}, not a release itself.\n\n"
+         " -- ${maintainer}  ${build_date}\n\n")
+endif()
 set(entry "")
 foreach(line IN LISTS news_lines)
   if(line MATCHES "^## ([^ ]+) \\(([0-9-]+)\\)$")
     if(entry)
-      string(APPEND changelog "${entry}\n -- ${FLYBY_MAINTAINER}  ${entry_date}\n\n")
+      string(APPEND changelog "${entry}\n -- ${maintainer}  ${entry_date}\n\n")
     endif()
     execute_process(COMMAND date -R -u -d "${CMAKE_MATCH_2}" OUTPUT_VARIABLE entry_date
                     OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
@@ -54,7 +76,7 @@ foreach(line IN LISTS news_lines)
     string(APPEND entry "    ${CMAKE_MATCH_1}\n")
   endif()
 endforeach()
-string(APPEND changelog "${entry}\n -- ${FLYBY_MAINTAINER}  ${entry_date}\n")
+string(APPEND changelog "${entry}\n -- ${maintainer}  ${entry_date}\n")
 string(REPLACE "`" "" changelog "${changelog}")
 file(WRITE ${package_dir}/changelog "${changelog}")
 
@@ -80,12 +102,13 @@ endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME flyby)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "${FLYBY_MAINTAINER}")
+set(CPACK_PACKAGE_VERSION ${FLYBY_VERSION})
+set(CPACK_PACKAGE_CONTACT "${maintainer}")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_FLYBY_STRIP ${CMAKE_STRIP}) # the target's strip, for cmake/debpolicy.cmake
+set(CPACK_FLYBY_SOURCE_DATE ${FLYBY_SOURCE_DATE}) # for cmake/debenv.cmake
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "gravity-flight toy: a probe falls among planets")

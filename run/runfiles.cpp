@@ -12,6 +12,7 @@
 #include "replay/recorder.h"
 #include "run/flyrun.h"
 #include "run/inputfile.h"
+#include "run/replayend.h"
 #include "run/sessionclock.h"
 #include "scenario/scenario.h"
 #include "screen/driver.h"
@@ -165,10 +166,7 @@ int readrunreplay(runfiles &files) {
     for (const replayevent &e : files.log.events) {
         last = e; // the events are read in order only
     }
-    const bool ended = !files.log.events.empty() &&
-                       (last.what == replayevent::kind::close ||
-                        (last.what == replayevent::kind::key && !lookupkey(last.code)));
-    files.replaycut = files.log.cut || !ended;
+    files.replaycut = files.log.cut || !endsrecordedrun(files.log);
     if (files.replaycut) {
         const std::size_t whole = wholeevents(files.log.events);
         replayevents kept;

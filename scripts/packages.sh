@@ -4,7 +4,7 @@ build_packages="cmake g++ make pkg-config libpng-dev libgif-dev console-data gzi
 test_packages="libgtest-dev libbenchmark-dev"
 test_packages="$test_packages desktop-file-utils appstream" # the desktop entry and metainfo checks
 test_packages="$test_packages clang libclang-rt-14-dev" # the scenario loader's fuzz target
-test_packages="$test_packages groff-base" # the man pages read without a warning
+test_packages="$test_packages groff-base mandoc" # the man pages read without a warning
 test_packages="$test_packages parallel" # a search split into parts by GNU parallel
 # The window: SDL2 builds flyby; an X server of its own, input and screenshot
 # tools, a window manager (full screen where one runs) and the X library test it.
@@ -45,10 +45,36 @@ ensure_packages() {
     echo "Installing ${missing[*]} ..."
     # One package list update per run serves every later install.
     if [ -z "${apt_updated:-}" ]; then
-        $sudo apt-get update -qq || return 1
+        apt_waiting $sudo apt-get update -qq || return 1
         apt_updated=yes
     fi
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+    apt_waiting $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" \
+        >/dev/null
+}
+
+# Runs the apt-get or dpkg command line "$@" so that it waits for another package manager
+# holding its lock instead of failing: dpkg's lock through apt's own timeout, the package
+# lists' lock (which that timeout does not cover) and dpkg's own by trying again.
+apt_lock_wait=600 # seconds in all
+apt_lock_retry=10 # seconds between tries
+apt_waiting() {
+    local cmd=() arg tries=0 err
+    for arg in "$@"; do
+        cmd+=("$arg")
+        [ "$arg" = apt-get ] && cmd+=(-o "DPkg::Lock::Timeout=$apt_lock_wait")
+    done
+    err=$(mktemp /tmp/flyby-apt.XXXXXX)
+    until "${cmd[@]}" 2>"$err"; do
+        if ! grep -q -e 'Could not get lock' -e 'lock was locked' -e 'unable to acquire' "$err" ||
+            [ $((tries += apt_lock_retry)) -gt $apt_lock_wait ]; then
+            cat "$err" >&2
+            rm -f "$err"
+            return 1
+        fi
+        sleep $apt_lock_retry
+    done
+    cat "$err" >&2
+    rm -f "$err"
 }
 
 # Lets dpkg install arm64 packages beside the machine's own (Debian
@@ -57,12 +83,44 @@ add_arm64_architecture() {
     dpkg --print-foreign-architectures | grep -qx arm64 && return 0
     local sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo dpkg --add-architecture arm64
+    apt_waiting $sudo dpkg --add-architecture arm64
 }
 
 # Configures (once) and builds the tree in $1 with further cmake options.
 build_tree() {
     local dir=$1
     shift
-    cmake -S "$here" -B "$here/$dir" "$@" >/dev/null && cmake --build "$here/$dir" -j "$(nproc)"
+    cmake -S "$here" -B "$here/$dir" "$@" >/dev/null && cmake --build "$here/$dir" $(build_jobs)
+}
+
+# One pool of job slots for every make started from here on, as many as there are cores:
+# GNU make's jobserver, a pipe holding a token for each slot but the one every make has of
+# its own, which each make under cmake --build draws from. Trees built side by side then
+# share the cores instead of each taking all of them.
+share_cores() {
+    local fifo slots
+    slots=$(nproc)
+    fifo=$(mktemp -u /tmp/flyby-jobs.XXXXXX)
+    mkfifo -m 600 "$fifo"
+    exec {flyby_jobs_fd}<>"$fifo"
+    rm -f "$fifo"
+    [ "$slots" -gt 1 ] && printf "%$((slots - 1))s" '' | tr ' ' + >&"$flyby_jobs_fd"
+    export MAKEFLAGS="-j$slots --jobserver-auth=$flyby_jobs_fd,$flyby_jobs_fd"
+}
+
+# The -j option for make or cmake --build: none once share_cores has set up the pool,
+# from which make takes its slots; else one job a core.
+build_jobs() {
+    [ -n "${flyby_jobs_fd:-}" ] || echo "-j$(nproc)"
+}
+
+# Runs each line of standard input as a shell command, as many at once as build_jobs
+# allows, the output of each kept together; fails when any failed, after running all.
+run_each() {
+    local mk status=0
+    mk=$(mktemp /tmp/flyby-each.XXXXXX)
+    awk '{ gsub(/\$/, "$$"); printf "all: c%d\nc%d:\n\t@%s\n", NR, NR, $0 }' >"$mk"
+    make -k -s -O -f "$mk" $(build_jobs) all || status=1
+    rm -f "$mk"
+    return $status
 }

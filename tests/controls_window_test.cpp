@@ -529,6 +529,20 @@ TEST_F(Controls, TheGalleryStepsOnWithTheStripOrTheCard) {
     EXPECT_EQ(unknown.rfind("flyby: the gallery has no entry loop-3; the closest: loop-2", 0), 0u)
         << unknown;
     EXPECT_NE(unknown.find("\nstatus 2\n"), std::string::npos) << unknown;
+    const struct {
+        const char *command, *output;
+    } refused[] = {
+        {"FLYBY_GALLERY=/nowhere " FLYBY_BINARY " --gallery",
+         "flyby: no gallery found (looked for gallery.txt in /nowhere)\nstatus 1\n"},
+        {FLYBY_BINARY " --gallery loop-2 --clock 5",
+         "flyby: --gallery takes no --replay, --clock, --record, --trace or planet count: each "
+         "entry brings its own\nstatus 2\n"},
+        {FLYBY_BINARY " --gallery 3",
+         "flyby: the gallery has no entry 3; the closest: fan-3, loop-2\nstatus 2\n"},
+    };
+    for (const auto &c : refused) {
+        EXPECT_EQ(commandoutput(std::string(c.command) + " 2>&1; echo status $?"), c.output);
+    }
     xdotool("mousemove 0 0");
     launch({"--gallery", "fan-3"});
     auto playing = [&](const char *name) {

@@ -19,9 +19,10 @@ foreach(object IN LISTS objects)
       set(name "${CMAKE_MATCH_1}")
       # A template instance is shown after its return type.
       # The compiler's own (the unwinder's personality reference, the
-      # AddressSanitizer's one-definition markers) name nothing of ours.
+      # AddressSanitizer's one-definition markers, the type information
+      # clang's sanitizers emit for function types) name nothing of ours.
       if(NOT name MATCHES "^([a-z0-9_]+ )?lane[a-z0-9]*::" AND NOT name MATCHES "^[a-z0-9]*step$"
-         AND NOT name MATCHES "^(DW\\.ref\\.__gxx_personality_v0|__odr_asan\\.)")
+         AND NOT name MATCHES "^(DW\.ref\.__gxx_personality_v0|__odr_asan\.|typeinfo )")
         list(APPEND failed "${object}: ${name}")
       endif()
     endif()

@@ -572,6 +572,9 @@ TEST_F(Window, PauseStopsTheFlightUntilTheNextKey) {
         const std::string record = directory + "paused.replay";
         launch({"--record", record, "--pace", "1000"});
         xdotool("key 6");
+        // As on DOS a pause keeps what is in the key buffer until it ends, and
+        // a click pauses at once: give the run time to read the 6 first.
+        usleep(300 * 1000);
         xdotool(pause);
         EXPECT_TRUE(waitfor([&] { return title().find("paused") != std::string::npos; }, 2))
             << pause << ": " << title();

@@ -1,10 +1,13 @@
 // flyby in a web page: the page's parameters read as flyby-headless's
 // command line (--clock, --keys, --replay, --record, the planet count) after
-// the window's --pace, and the run on the page's driver.
+// the window's --pace, and the run on the page's driver; once a run has
+// ended, the next one the page asks for (again, a gallery entry, watch mode).
 #include "replay/player.h"
 #include "replay/recorder.h"
 #include "run/flyrun.h"
 #include "run/inputfile.h"
+#include "run/replayend.h"
+#include "screen/driver.h"
 #include "script/keyscript.h"
 #include "sim/state.h"
 #include "web/pageargs.h"
@@ -21,7 +24,6 @@ namespace {
 void fail(const std::string &error) {
     std::fprintf(stderr, "flyby: %s\n", error.c_str());
     webnote(error.c_str());
-    webfinished();
 }
 
 // A replay file the page was given (it wrote it to its own memory), read as
@@ -41,45 +43,73 @@ bool readreplayfile(headlessoptions &options, replaylog &log, std::string &error
 // The page records every run, so that it can be downloaded as a replay
 // file at any moment (the records are flushed as they come) into the page's
 // own memory. A recording that cannot start leaves the run flying without one.
-void startpagerecording(const headlessoptions &options, std::time_t now,
-                        const std::vector<std::string> &line) {
+std::FILE *startpagerecording(const headlessoptions &options, std::time_t now,
+                              const std::vector<std::string> &line) {
     if (!options.record) {
-        return;
+        return nullptr;
     }
     std::FILE *out = std::fopen(options.record->c_str(), "wb");
     if (!out) {
         webnote((std::string("no replay file can be kept: ") + std::strerror(errno)).c_str());
-        return;
+        return nullptr;
     }
     const std::vector<const char *> argv = argvof(line);
     startrecording(out, now, static_cast<int>(argv.size()), argv.data());
+    return out;
+}
+
+bool replaying() {
+    std::size_t played = 0, total = 0;
+    return replayprogress(played, total);
+}
+
+// One run from the page's command line.
+void runpage(const std::vector<std::string> &command) {
+    static simstate state;
+    static pageargs args;
+    static keyscript script;
+    static replaylog log;
+    args = pageargs{};
+    script = keyscript{};
+    log = replaylog{};
+    std::string error;
+    const std::vector<const char *> argv = argvof(command);
+    if (!readpageargs(static_cast<int>(argv.size()), argv.data(), args, error) ||
+        !parsekeyscript(args.options.keys.value_or(""), script, error) ||
+        (args.options.replay && !readreplayfile(args.options, log, error))) {
+        fail(error);
+        return;
+    }
+    const std::time_t now = runclock(args.options.clock);
+    const screendriver *scripted = args.options.keys ? scripteddriver(script) : nullptr;
+    const screendriver *driver = webdriver(scripted, args.pace);
+    servefiles(nullptr); // the disk, unless a replay serves the files
+    if (args.options.replay) {
+        // At the page's pace, up to the key or close that ended the
+        // recorded run, then on live with the page's keyboard.
+        driver = replaydriver(log, *args.options.replay, driver, replaypace::live);
+        if (endsrecordedrun(log)) {
+            holdreplayend();
+        }
+        webreplaying(replaying);
+    }
+    webseed(static_cast<long long>(now));
+    const std::vector<std::string> line = programline(args.options.args);
+    std::FILE *recording = startpagerecording(args.options, now, line);
+    flyrun(state, line, driver, now);
+    if (recording) {
+        stoprecording();
+        std::fclose(recording);
+    }
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    pageargs args;
-    std::string error;
-    keyscript script;
-    replaylog log;
-    if (!readpageargs(argc, argv, args, error) ||
-        !parsekeyscript(args.options.keys.value_or(""), script, error) ||
-        (args.options.replay && !readreplayfile(args.options, log, error))) {
-        fail(error);
-        return 2;
+    std::vector<std::string> command(argv, argv + argc);
+    for (;;) {
+        runpage(command);
+        webfinished();
+        command = webnextrun();
     }
-    static simstate state;
-    const std::time_t now = runclock(args.options.clock);
-    const screendriver *driver =
-        webdriver(args.options.keys ? scripteddriver(script) : nullptr, args.pace);
-    if (args.options.replay) {
-        // At the page's pace, then on live with the page's keyboard.
-        driver = replaydriver(log, *args.options.replay, driver, replaypace::live);
-    }
-    webseed(static_cast<long long>(now));
-    const std::vector<std::string> line = programline(args.options.args);
-    startpagerecording(args.options, now, line);
-    const int status = flyrun(state, line, driver, now);
-    webfinished();
-    return status;
 }

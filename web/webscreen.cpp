@@ -31,7 +31,9 @@ void flybyyield();
 void flybywaitevent(int milliseconds);
 void flybytitle(const char *title);
 void flybynote(const char *text);
+void flybysay(const char *text);
 void flybyreplayed();
+void flybyended();
 }
 
 namespace {
@@ -74,6 +76,16 @@ struct webstate {
     long long seed;
     bool replayed; // the key script has played and the page has not flown on yet
     bool flyon;    // the page says fly on
+    // The overlay's text (notes, the help card, the pause's line) is drawn
+    // on the canvas only where the picture is shown large enough to read
+    // it; elsewhere the page shows it as its own text.
+    bool canvastext = true;
+    bool touch;            // a touch screen: the help card speaks of the pad
+    std::string notefirst; // a long note's first line, above the rest in overlay.note
+    bool (*replaying)();   // while a replay plays
+    bool holdflyon;        // a replay's end waits for the page to fly on, as a script's does
+    bool nextasked;        // the page has asked for the next run
+    std::string nextline;  // its command line, one argument a line
 };
 
 webstate web;
@@ -95,11 +107,61 @@ void settitle() {
     flybytitle(title);
 }
 
+// Longest note line the overlay draws: the screen's 80 columns less its margin.
+constexpr std::size_t notecolumns = 78;
+
+// A note along the bottom of the canvas, two lines where one does not hold
+// it; sticky ones stay until the next.
+void shownote(const char *text, bool sticky) {
+    std::string rest = text;
+    web.notefirst.clear();
+    if (rest.size() > notecolumns) {
+        std::size_t cut = rest.rfind(' ', notecolumns);
+        cut = cut == std::string::npos || cut == 0 ? notecolumns : cut;
+        web.notefirst = rest.substr(0, cut);
+        rest.erase(0, rest[cut] == ' ' ? cut + 1 : cut);
+    }
+    ::overlaynote(web.overlay, rest.c_str(), seconds());
+    if (sticky) {
+        web.overlay.noteuntil = 1e300;
+    }
+}
+
+// Every note of the run in one place: on the canvas where it draws text,
+// and in the page's own list, which shows it where the canvas does not.
 void overlaynote(const char *text) {
-    ::overlaynote(web.overlay, text, seconds());
+    if (web.canvastext) {
+        shownote(text, false);
+    }
+    flybysay(text);
 }
 
 std::vector<std::string> helpcard() {
+    if (web.touch) {
+        const std::string pace = web.pace.pace > 0
+                                     ? std::to_string(web.pace.pace) + " steps a second"
+                                     : std::string("unpaced");
+        return {
+            "flyby: the pad and the buttons                (the ? button: away)",
+            "",
+            " 7 8 9   The pad's digits kick the probe the way",
+            "  \\|/    the digit lies from 5; 5 stops it.",
+            " 4-5-6   launch  relaunch from a new point",
+            "  /|\\    Enter   go on       save  save the field",
+            " 1 2 3   load    load a file from the list",
+            "",
+            " pace - pace +   the pace, now " + pace + ";",
+            "                 slow it down (3000, 1000, 300, 100) to steer",
+            " pause   the flight waits; the next tap on the pad goes on",
+            " marker  the probe marker on or off",
+            " again   a new flight once a run has ended",
+            " A gamepad: the d-pad or left stick kicks, the face buttons",
+            "         are 5, launch and Enter, Start pauses, the shoulders pace",
+            "",
+            " Seed    " + std::to_string(web.seed) + " (copy link flies this run again)",
+            " Saves   orbisavA, orbisavB, ... in the browser's own store",
+        };
+    }
     std::vector<std::string> card = {
         "flyby: keys and controls                      (the ? button: away)",
         "",
@@ -110,9 +172,11 @@ std::vector<std::string> helpcard() {
     card.insert(
         card.end(),
         {
-            " pause button    pause; the next key only goes on",
+            " Pause, pause button   pause; the next key only goes on",
             " marker button   the probe marker on or off",
             " Alt+Enter, double click   full screen",
+            " A gamepad       d-pad or left stick kick, face buttons 5, space, Enter,",
+            "                 Start pauses, the shoulders pace",
             "",
             " Seed            " + std::to_string(web.seed) + " (copy link flies this run again)",
             " Saves           orbisavA, orbisavB, ... in the browser's own store,",
@@ -126,13 +190,21 @@ std::vector<std::string> helpcard() {
 const rasterpixels &presented() {
     std::vector<std::string> lines;
     std::vector<const char *> text;
-    if (web.overlay.help) {
+    overlaystate shown = web.overlay;
+    const double now = seconds();
+    if (!web.canvastext) {
+        shown.help = shown.paused = false; // the page shows them as its own text
+        shown.note[0] = 0;
+    }
+    if (shown.help) {
         lines = helpcard();
         for (const std::string &line : lines) {
             text.push_back(line.c_str());
         }
     }
-    return overlaid(web.overlay, seconds(), nullptr, text.data(), static_cast<int>(text.size()));
+    const bool first = shown.note[0] && now < shown.noteuntil && !web.notefirst.empty();
+    return overlaid(shown, now, first ? web.notefirst.c_str() : nullptr, text.data(),
+                    static_cast<int>(text.size()));
 }
 
 // The canvas takes RGBA.
@@ -219,7 +291,13 @@ void openpage() {
 // waits, where flyby-headless would find the script's Escape, until the page
 // says fly on (it has put the visitor's own store in place by then); from
 // there the page's keyboard drives the run, the steps and keys counted anew.
+void waitflyon();
+
 bool scriptended() {
+    if (web.holdflyon && web.replaying && !web.replaying()) {
+        web.holdflyon = false;
+        return true;
+    }
     return web.scripted && web.owed == 0 && !keybuffered() && scriptplayed();
 }
 
@@ -230,6 +308,7 @@ void waitflyon() {
     settitle();
     while (!web.flyon && !runclosed()) {
         flybywaitevent(waitslice);
+        show(); // the notes come and go over the picture
     }
     web.replayed = false;
     web.scripted = nullptr;
@@ -341,11 +420,20 @@ void closepage() {
     show();
 }
 
-// A save, a failed save or load: the page shows it beside the canvas, and
-// over it for a few seconds.
+// A save, a failed save or load: in the page's one place for notes. The
+// note a replay gives as it turns live comes at the recorded run's last
+// picture, before any step of its own: where the page holds a replay's end
+// (a gallery entry), the run waits there for fly on.
 void note(const char *text) {
+    if (web.holdflyon && web.replaying && !web.replaying()) {
+        web.holdflyon = false;
+        waitflyon();
+        return;
+    }
+    if (web.canvastext) {
+        shownote(text, false);
+    }
     flybynote(text);
-    overlaynote(text);
 }
 
 constexpr screendriver driver = {openpage, poll, waitkey, closepage, note};
@@ -357,12 +445,6 @@ long long quietsince() {
 
 } // namespace
 
-const screendriver *webdriver(const screendriver *scripted, long long pace) {
-    web.scripted = scripted;
-    web.startpace = pace;
-    return &driver;
-}
-
 void webnote(const char *text) {
     note(text);
 }
@@ -373,8 +455,52 @@ void webseed(long long clock) {
 
 void webfinished() {
     web.ended = true;
+    web.overlay.paused = false;
+    web.heldcount = 0;
     show();
     settitle();
+    flybyended();
+}
+
+std::vector<std::string> webnextrun() {
+    while (!web.nextasked) {
+        flybywaitevent(waitslice);
+        show(); // the notes come and go over the last picture
+    }
+    web.nextasked = false;
+    std::vector<std::string> line;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t end = web.nextline.find('\n', from);
+        line.push_back(web.nextline.substr(from, end - from));
+        if (end == std::string::npos) {
+            break;
+        }
+        from = end + 1;
+    }
+    return line;
+}
+
+const screendriver *webdriver(const screendriver *scripted, long long pace) {
+    web.scripted = scripted;
+    web.startpace = pace;
+    web.owed = 0;
+    web.keys.clear();
+    web.packed.clear();
+    web.quiet = 0;
+    web.inpoll = false;
+    web.queuehead = web.queuetail = 0;
+    web.heldcount = 0;
+    web.ended = false;
+    web.overlay.paused = false;
+    web.replayed = false;
+    web.flyon = false;
+    web.replaying = nullptr;
+    return &driver;
+}
+
+void webreplaying(bool (*playing)()) {
+    web.replaying = playing;
 }
 
 // Called by the page's event handlers, while the run is suspended.
@@ -415,6 +541,61 @@ EMSCRIPTEN_KEEPALIVE void flybykeyup(const char *code) {
 // The page has put the visitor's store in place: the run goes on live.
 EMSCRIPTEN_KEEPALIVE void flybyflyon() {
     web.flyon = true;
+}
+
+// The next run's command line, one argument a line, once this one has
+// ended (or the page ends it with flybystop).
+EMSCRIPTEN_KEEPALIVE void flybyrestart(const char *line) {
+    web.nextline = line;
+    web.nextasked = true;
+}
+
+// Ends the run as the close button does: at its next key test or wait.
+EMSCRIPTEN_KEEPALIVE void flybystop() {
+    closerun();
+}
+
+// The page's own messages in the same place as the run's notes; sticky
+// ones stay until the next.
+EMSCRIPTEN_KEEPALIVE void flybycanvasnote(const char *text, int sticky) {
+    if (web.canvastext) {
+        shownote(text, sticky != 0);
+    }
+}
+
+// Whether the canvas draws the overlay's text: the page says so from the
+// size it shows the picture at.
+EMSCRIPTEN_KEEPALIVE void flybycanvastext(int on) {
+    web.canvastext = on != 0;
+}
+
+// The next replay (a gallery entry) waits at its end for the page to fly
+// on, as a link's key script does.
+EMSCRIPTEN_KEEPALIVE void flybyholdflyon(int on) {
+    web.holdflyon = on != 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void flybytouch(int on) {
+    web.touch = on != 0;
+}
+
+// The help card's lines, one a line, for the page to show as its own text.
+EMSCRIPTEN_KEEPALIVE const char *flybyhelptext() {
+    static std::string text;
+    text.clear();
+    for (const std::string &line : helpcard()) {
+        text += line + "\n";
+    }
+    return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int flybyhelpshown() {
+    return web.overlay.help;
+}
+
+// True while a replay plays (the page's watch mode moves on once it has).
+EMSCRIPTEN_KEEPALIVE int flybyreplaying() {
+    return web.replaying && web.replaying();
 }
 
 // The mouse wheel: away from the user speeds up, towards slows down.

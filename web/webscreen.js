@@ -44,7 +44,16 @@ mergeInto(LibraryManager.library, {
   flybyreplayed: function () {
     Module.flybyPage.replayed();
   },
+  // A save, a failed save or load, an unusable parameter.
   flybynote: function (text) {
     Module.flybyPage.note(UTF8ToString(text));
+  },
+  // The run's other notes (the pace, the marker, a pause).
+  flybysay: function (text) {
+    Module.flybyPage.say(UTF8ToString(text));
+  },
+  // The run has ended; the page may start another.
+  flybyended: function () {
+    Module.flybyPage.ended();
   },
 });

@@ -19,14 +19,21 @@ export const chromium = process.env.FLYBY_CHROMIUM || '/usr/bin/chromium';
 const types = {
   '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
   '.wasm': 'application/wasm', '.webmanifest': 'application/manifest+json',
-  '.svg': 'image/svg+xml', '.png': 'image/png',
+  '.svg': 'image/svg+xml', '.png': 'image/png', '.txt': 'text/plain',
 };
 
 // Serves the built page on 127.0.0.1 at a free port.
 export async function serve() {
   const server = http.createServer((request, response) => {
-    const name = path.basename(new URL(request.url, 'http://x').pathname) || 'index.html';
+    // The page's files and the gallery's folder, nothing above them.
+    const url = decodeURIComponent(new URL(request.url, 'http://x').pathname).slice(1);
+    const name = url === '' ? 'index.html' : url;
     const file = path.join(pagedir, name);
+    if (name.split('/').includes('..')) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
     fs.readFile(file, (error, data) => {
       if (error) {
         response.writeHead(404);
@@ -65,6 +72,19 @@ export async function launch() {
 
 export function query(params) {
   return '?' + new URLSearchParams(params).toString();
+}
+
+// Until fn(arg) is true in the page, asked every 50 ms for at most timeout
+// ms: waitForFunction, for a page that a script of its own navigated
+// (where puppeteer's wait can miss the new document).
+export async function until(page, fn, arg, timeout = 30000) {
+  for (const end = Date.now() + timeout; Date.now() < end;) {
+    if (await page.evaluate(fn, arg)) {
+      return;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`not true within ${timeout} ms: ${fn}`);
 }
 
 export async function waitdone(page, timeout = 120000) {
@@ -199,4 +219,40 @@ export function browsersession(before, after, {ownstore = false, scratch = false
 export function assertsame(actual, expected, what) {
   assert.equal(actual.length, 640 * 480);
   assert.ok(actual.equals(expected), `${what}: ${differing(actual, expected)} pixels differ`);
+}
+
+// Canvas pixels in rows [top, bottom) that do not show the raster's colour:
+// what the overlay draws over the picture.
+export function overlaidpixels(page, top = 0, bottom = 480) {
+  return page.evaluate((y0, y1) => {
+    const palette = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500,
+                     0xaaaaaa, 0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff,
+                     0xffff55, 0xffffff];
+    const raster = window.flybyRaster();
+    const data = document.getElementById('screen').getContext('2d')
+        .getImageData(0, 0, 640, 480).data;
+    let count = 0;
+    for (let i = y0 * 640; i < y1 * 640; ++i) {
+      const shown = data[4 * i] << 16 | data[4 * i + 1] << 8 | data[4 * i + 2];
+      count += shown !== palette[raster[i]];
+    }
+    return count;
+  }, top, bottom);
+}
+
+// For evaluateOnNewDocument: a screen wake lock that counts its requests and
+// releases in window.locks.
+export function fakewakelock() {
+  window.locks = {requested: 0, released: 0};
+  Object.defineProperty(navigator, 'wakeLock', {value: {
+    request() {
+      window.locks.requested += 1;
+      const sentinel = new EventTarget();
+      sentinel.release = () => {
+        window.locks.released += 1;
+        return Promise.resolve();
+      };
+      return Promise.resolve(sentinel);
+    },
+  }});
 }

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import {after, before, describe, it} from 'node:test';
-import {assertsame, browsersession, headlessraster, pageraster,
+import {assertsame, browsersession, headlessraster, overlaidpixels, pageraster,
         query, tempdir, waitdone} from './harness.mjs';
 
 const session = browsersession(before, after);
@@ -399,20 +399,7 @@ describe('files from outside and failures', () => {
     const page = await openpage({n: '5', clock: '1000', pace: '100'});
     await page.waitForFunction(() => document.title === 'flyby - 100 steps/s', {polling: 50});
     // Canvas pixels that do not show the raster's colour, in rows [top, bottom).
-    const overlaid = (top = 0, bottom = 480) => page.evaluate((y0, y1) => {
-      const palette = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500,
-                       0xaaaaaa, 0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff,
-                       0xffff55, 0xffffff];
-      const raster = window.flybyRaster();
-      const data = document.getElementById('screen').getContext('2d')
-          .getImageData(0, 0, 640, 480).data;
-      let count = 0;
-      for (let i = y0 * 640; i < y1 * 640; ++i) {
-        const shown = data[4 * i] << 16 | data[4 * i + 1] << 8 | data[4 * i + 2];
-        count += shown !== palette[raster[i]];
-      }
-      return count;
-    }, top, bottom);
+    const overlaid = (top, bottom) => overlaidpixels(page, top, bottom);
     const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
     const settle = async (test) => {
       for (let i = 0; i < 40 && !(await test()); ++i) {

@@ -6,7 +6,8 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {after, before, describe, it} from 'node:test';
-import {assertsame, browsersession, headless, pageraster, readpng, waitdone} from './harness.mjs';
+import {assertsame, browsersession, headless, pageraster, readpng, until,
+        waitdone} from './harness.mjs';
 
 const session = browsersession(before, after, {ownstore: true, scratch: true});
 
@@ -32,9 +33,26 @@ describe('a replay file from flyby-headless', () => {
     expected = headlesspng(['--replay', 'flight.replay']);
   });
 
+  // The picture at the moment the page says the replay has played: from
+  // there the run flies on live, as the window's does.
+  function catchend() {
+    let module;
+    Object.defineProperty(window, 'Module', {configurable: true, get: () => module, set(value) {
+      module = value;
+      const note = value.flybyPage.note;
+      value.flybyPage.note = (text) => {
+        if (/the replay has played/.test(text)) {
+          window.replayend = Array.from(window.flybyRaster());
+        }
+        note(text);
+      };
+    }});
+  }
+
   for (const how of ['dropped', 'picked']) {
-    it(`plays ${how} to the picture of flyby-headless --replay`, async () => {
+    it(`plays ${how} to the picture of flyby-headless --replay, then flies on`, async () => {
       const page = await livepage({n: '9', clock: '3000'});
+      await page.evaluateOnNewDocument(catchend);
       if (how === 'dropped') {
         await page.evaluate((bytes) => {
           const transfer = new DataTransfer();
@@ -47,8 +65,14 @@ describe('a replay file from flyby-headless', () => {
       }
       await page.waitForNavigation();
       assert.equal(new URL(page.url()).searchParams.get('replay'), 'flight.replay');
-      await waitdone(page);
-      assertsame(await pageraster(page), expected, `the replay ${how}`);
+      await until(page, () => window.replayend !== undefined);
+      assertsame(Buffer.from(await page.evaluate(() => window.replayend)), expected,
+                 `the replay ${how}`);
+      // Live from there on: a key kicks, and the run has not ended.
+      await page.keyboard.press('Digit6');
+      await until(page, () => /key:54/.test(window.flybyKeys()));
+      assert.notEqual(await page.title(), 'flyby - done');
+      assert.equal(await page.$eval('#again', (button) => button.hidden), true);
       // Not a file of the store.
       assert.equal(await page.evaluate(() => document.querySelectorAll('#files a').length), 0);
       await page.close();
