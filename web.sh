@@ -59,13 +59,19 @@ if [ -n "$dist" ]; then
 fi
 echo "flyby: http://127.0.0.1:$port/index.html (Ctrl-C stops the server)"
 if [ "$host" != 127.0.0.1 ]; then
-    # The addresses a phone on the same network opens.
-    for address in $(hostname -I 2>/dev/null || true); do
+    # The addresses a phone on the same network opens: this machine's own
+    # (IPv4 ones, which http.server's IPv4 bind answers on), or the one asked for.
+    if [ "$host" = 0.0.0.0 ]; then
+        addresses=$(hostname -I 2>/dev/null || true)
+    else
+        addresses=$host
+    fi
+    for address in $addresses; do
         case $address in
-        *:*) echo "flyby: on the network: http://[$address]:$port/index.html" ;;
+        *:*) ;;
         *) echo "flyby: on the network: http://$address:$port/index.html" ;;
         esac
     done
-    echo "flyby: served to every machine that reaches $host (the page has no login)"
+    echo "flyby: anyone who reaches this machine at $host can open the page"
 fi
 exec python3 -m http.server "$port" --bind "$host" --directory "$here/build-web"

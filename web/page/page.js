@@ -677,6 +677,9 @@
 
   // Web Share where the browser has it (a phone's share sheet), else the
   // clipboard, else the link shown to copy by hand.
+  if (navigator.share) {
+    document.getElementById('copylink').textContent = 'share link';
+  }
   document.getElementById('copylink').addEventListener('click', function () {
     if (replay || galleryname !== null) {
       say('a replay has no link: share it as a replay file');
