@@ -204,8 +204,21 @@ TEST_F(Controls, FullScreenFillsAnyScreenWithSharpPixels) {
             },
             deadline))
             << "not full screen: " << shot.width << "x" << shot.height;
-        // A trail to look at: a loaded machine may take a while to draw it.
         const layout at(shot, !c.whole);
+        // The planets of the field seeded at 1000, light green where they are
+        // (where the probe and its marker pass over one it hides for a while).
+        simstate s{};
+        seedrandom(s, 1000);
+        s.planets.planetcount = 5;
+        generateplanets(s);
+        auto green = [&](const screenshot &look) {
+            int count = 0;
+            for (int i = 0; i < 5; ++i) {
+                count += look.at(at.x(s.planets.planetx[i] + 0.5),
+                                 at.y(s.planets.planety[i] + 0.5)) == rgbof(planetcolour);
+            }
+            return count;
+        };
         auto painted = [&](const screenshot &look) {
             int count = 0;
             for (int y = at.top; y < at.top + at.height; ++y) {
@@ -218,7 +231,9 @@ TEST_F(Controls, FullScreenFillsAnyScreenWithSharpPixels) {
         waitfor(
             [&] {
                 shot = takescreenshot(window);
-                return shot.width == width && shot.height == height && painted(shot) > 5000;
+                // A trail to look at: a loaded machine may take a while to draw it.
+                return shot.width == width && shot.height == height && painted(shot) > 5000 &&
+                       green(shot) >= 4;
             },
             deadline);
         ASSERT_EQ(shot.width, width);
@@ -229,17 +244,7 @@ TEST_F(Controls, FullScreenFillsAnyScreenWithSharpPixels) {
             EXPECT_GE(std::max(at.height / double(height), at.width / double(width)), 0.95);
             EXPECT_NEAR(double(at.width) / at.height, 4.0 / 3, 0.01) << "the shape is kept";
         }
-        // The planets of the field seeded at 1000, light green where they are.
-        simstate s{};
-        seedrandom(s, 1000);
-        s.planets.planetcount = 5;
-        generateplanets(s);
-        int green = 0;
-        for (int i = 0; i < 5; ++i) {
-            green += shot.at(at.x(s.planets.planetx[i] + 0.5), at.y(s.planets.planety[i] + 0.5)) ==
-                     rgbof(planetcolour);
-        }
-        EXPECT_GE(green, 4) << "the planet centres do not show";
+        EXPECT_GE(green(shot), 4) << "the planet centres do not show";
         int border = 0, mixedinside = 0;
         for (int y = 0; y < shot.height; ++y) {
             for (int x = 0; x < shot.width; ++x) {
