@@ -56,7 +56,15 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DI
 # build's own where it is not a release, dated as its sources are.
 set(changelog "")
 if(NOT FLYBY_VERSION STREQUAL PROJECT_VERSION)
-  string(TIMESTAMP build_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  # No older than the release's own entry, which a changelog's newest must not be.
+  execute_process(COMMAND date -u -d "${flyby_release_date}" +%s OUTPUT_VARIABLE release_epoch
+                  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  set(build_epoch ${FLYBY_SOURCE_DATE})
+  if(build_epoch LESS release_epoch)
+    set(build_epoch ${release_epoch})
+  endif()
+  execute_process(COMMAND date -R -u -d @${build_epoch} OUTPUT_VARIABLE build_date
+                  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   string(APPEND changelog "flyby (${FLYBY_VERSION}) unstable; urgency=medium\n\n"
          "  * A build after release ${PROJECT_VERSION}, not a release itself.\n\n"
          " -- ${maintainer}  ${build_date}\n\n")
