@@ -71,6 +71,9 @@ tests_of() {
 retried() {
     grep -h 'Test *#[0-9]*: .*\*\*\*\(Failed\|Timeout\)' "$@" 2>/dev/null |
         sed 's/^.*Test *#[0-9]*: \([^ ]*\) .*/  \1 failed once and passed when run again/' || true
+    # The page's tests left out, each with its reason (node's TAP marks them).
+    grep -h '^ *ok [0-9]* - .* # SKIP ' "$@" 2>/dev/null |
+        sed 's/^ *ok [0-9]* - \(.*\) # SKIP \(.*\)$/  SKIPPED: \1: \2/' || true
 }
 
 build_tree build -DCMAKE_BUILD_TYPE=Release -DFLYBY_TESTS=ON -DFLYBY_BENCH=ON -DFLYBY_WERROR=ON
