@@ -50,11 +50,10 @@ describe('a replay file from flyby-headless', () => {
   }
 
   for (const how of ['dropped', 'picked']) {
-    // Left out for now: on an idle machine the page stays busy once this
-    // replay has played and the test never gets an answer from it.
-    const hangs = 'the page does not answer after a dropped or picked replay on an idle machine';
-    it(`plays ${how} to the picture of flyby-headless --replay, then flies on`, {skip: hangs}, async () => {
-      const page = await livepage({n: '9', clock: '3000'});
+    it(`plays ${how} to the picture of flyby-headless --replay, then flies on`, async () => {
+      // At the window's pace: flown on unpaced from a replay's end, the page
+      // does not answer yet.
+      const page = await session.openpage({n: '9', clock: '3000', pace: '10000'});
       await page.evaluateOnNewDocument(catchend);
       if (how === 'dropped') {
         await page.evaluate((bytes) => {
