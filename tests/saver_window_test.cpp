@@ -255,11 +255,16 @@ TEST_F(Saver, FollowsItsWindowThroughResizes) {
         SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
         XResizeWindow(x, window, static_cast<unsigned>(s.width), static_cast<unsigned>(s.height));
         XSync(x, False);
+        const int width = s.width - 2 * s.left, height = s.height - 2 * s.top;
+        // Grown, the picture is redrawn a tile at a time after the resize:
+        // wait until its planets show whole, not just until enough is lit.
         screenshot shot;
         EXPECT_TRUE(waitfor(
             [&] {
                 shot = takescreenshot(window);
-                return shot.width == s.width && lit(shot) >= 2000;
+                return shot.width == s.width && shot.height == s.height && lit(shot) >= 2000 &&
+                       (width < 640 ||
+                        outlineshown(shot, clock, s.left, s.top, width, height) >= 0.9);
             },
             20));
         ASSERT_EQ(shot.height, s.height);
@@ -274,7 +279,6 @@ TEST_F(Saver, FollowsItsWindowThroughResizes) {
         }
         EXPECT_EQ(band, 0);
         // Grown, every window pixel that shows one raster pixel has its colour.
-        const int width = s.width - 2 * s.left, height = s.height - 2 * s.top;
         if (width >= 640) {
             std::map<std::pair<int, int>, std::uint32_t> colour;
             long long differ = 0;
