@@ -581,6 +581,18 @@ inline void softinversecubes(fusedwork::doubles square, double &k0, double &k1) 
 }
 
 #if defined(FLYBY_QUADLANES)
+// The lanes a result of several planets left untaken (bit i clear for lane
+// i), each worked again by slow(i), one operation at a time.
+template <int lanes, class redo> inline void redountaken(int taken, redo slow) {
+    if (taken != (1 << lanes) - 1) [[unlikely]] {
+        for (int i = 0; i < lanes; ++i) {
+            if ((taken >> i & 1) == 0) {
+                slow(i);
+            }
+        }
+    }
+}
+
 // Four planets at a time, as softsquaresums and softinversecubes do two:
 // the decisions are the same functions' lane by lane, so every result taken
 // is the one the pairs take.
@@ -591,13 +603,7 @@ inline fusedwork::quads softsquaresums(fusedwork::quads a, fusedwork::quads b) {
     quads w, s;
     quads result = squaresumnear(a, b, w, s);
     const int taken = settledlanes(result, w, s * squaresumbound);
-    if (taken != 15) [[unlikely]] {
-        for (int i = 0; i < 4; ++i) {
-            if ((taken >> i & 1) == 0) {
-                result[i] = squaresumslow(a[i], b[i]);
-            }
-        }
-    }
+    redountaken<4>(taken, [&](int i) { result[i] = squaresumslow(a[i], b[i]); });
     return result;
 }
 
@@ -608,13 +614,7 @@ inline fusedwork::octs softsquaresums(fusedwork::octs a, fusedwork::octs b) {
     octs w, s;
     octs result = squaresumnear(a, b, w, s);
     const int taken = settledlanes(result, w, s * squaresumbound);
-    if (taken != 255) [[unlikely]] {
-        for (int i = 0; i < 8; ++i) {
-            if ((taken >> i & 1) == 0) {
-                result[i] = squaresumslow(a[i], b[i]);
-            }
-        }
-    }
+    redountaken<8>(taken, [&](int i) { result[i] = squaresumslow(a[i], b[i]); });
     return result;
 }
 
@@ -626,13 +626,7 @@ inline void softinversecubes(fusedwork::octs square, double *k) {
     const int taken = shortrootlanes(square, root) & alllanesof(inversecubeinrange(root)) &
                       settledlanes(q, w, q * inversecubebound);
     _mm512_storeu_pd(k, q);
-    if (taken != 255) [[unlikely]] {
-        for (int i = 0; i < 8; ++i) {
-            if ((taken >> i & 1) == 0) {
-                k[i] = inversecubeslow(square[i]);
-            }
-        }
-    }
+    redountaken<8>(taken, [&](int i) { k[i] = inversecubeslow(square[i]); });
 }
 #endif
 
@@ -647,13 +641,7 @@ inline void softinversecubes(fusedwork::quads square, double *k) {
                       settledlanes(q, w, q * inversecubebound);
     // Stored whole where it can be: the products load the four at once.
     _mm256_storeu_pd(k, q);
-    if (taken != 15) [[unlikely]] {
-        for (int i = 0; i < 4; ++i) {
-            if ((taken >> i & 1) == 0) {
-                k[i] = inversecubeslow(square[i]);
-            }
-        }
-    }
+    redountaken<4>(taken, [&](int i) { k[i] = inversecubeslow(square[i]); });
 }
 #endif
 
